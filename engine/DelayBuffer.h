@@ -1,0 +1,90 @@
+// The engine's delay lines (two per detune shifter, 96 in all) and the
+// runtime's one allocation routine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Where the engine gets its heap memory. Both calls follow malloc/free: a
+// failed allocation returns null, nothing throws. Tests inject failures here.
+struct EngineAllocator
+{
+    void* (*allocate)(void* context, std::size_t bytes);
+    void (*deallocate)(void* context, void* memory);
+    void* context;
+
+    static const EngineAllocator& system();
+};
+
+// A heap block of interleaved frames that owns its sample memory.
+struct DataBlock
+{
+    int32_t frames;
+    int32_t channels;
+    double* samples;
+    double cursor;
+};
+
+// Gives the block memory for n frames of one channel, zeroed, keeping the old
+// content where it fits. Requests above 2^25 frames are cut to 2^25. When an
+// allocation fails it retries with 512 frames, then with 4; when that fails
+// too the block is left as it was. Returns false when any attempt failed,
+// which leaves the block shorter than asked for.
+bool resizeDataBuffer(const EngineAllocator& allocator, DataBlock& block, int32_t n);
+
+struct DelayBuffer
+{
+    double* samples;
+    int32_t length;
+    int32_t wrapMask;
+    int32_t maxDelay;
+    int32_t readIndex;
+    int32_t writeIndex;
+    DataBlock* dataBlock;
+
+    static constexpr int32_t ringLength = 131072;
+    static constexpr int32_t longestDelay = 88200;
+
+    // First call: allocate the ring (false when that fails, after printing
+    // "delay memory size error"). Later calls: clear it. Both put the
+    // indices at the start.
+    static bool reset(DelayBuffer& buffer, const EngineAllocator& allocator);
+
+    static void step(DelayBuffer& buffer)
+    {
+        int32_t next = buffer.readIndex + 1;
+        if (next >= buffer.length)
+            next = 0;
+        buffer.readIndex = next;
+    }
+
+    // The sample `delay` samples behind the current frame, linearly
+    // interpolated. The delay is clamped to 1 (0 while nothing has been
+    // written this frame) .. maxDelay; a NaN delay reads 0.
+    static double read(const DelayBuffer& buffer, double delay)
+    {
+        const int32_t r = buffer.readIndex;
+        const double lowest = (r != buffer.writeIndex) ? 1.0 : 0.0;
+
+        double c = (lowest > delay) ? lowest : delay;
+        c = (buffer.maxDelay < c) ? static_cast<double>(buffer.maxDelay) : c;
+        if (c != c)
+            return 0.0;
+
+        const double pos = static_cast<double>(buffer.length + r) - c;
+        const int32_t i = static_cast<int32_t>(pos);
+        const double frac = pos - i;
+        const double a = buffer.samples[i & buffer.wrapMask];
+        const double b = buffer.samples[(i + 1) & buffer.wrapMask];
+        return (b - a) * frac + a;
+    }
+
+    static void write(DelayBuffer& buffer, double x)
+    {
+        buffer.writeIndex = buffer.readIndex;
+        buffer.samples[buffer.readIndex] = x;
+    }
+
+    // Frees the sample memory and the block; the buffer is empty afterwards.
+    static void release(DelayBuffer& buffer, const EngineAllocator& allocator);
+};

@@ -1,0 +1,135 @@
+// The sound engine: one flat record and plain functions that take it first.
+// No framework types, no classes with virtual operations, no hidden globals.
+#pragma once
+
+#include "DelayBuffer.h"
+#include "EngineParameters.h"
+#include "oscillator/DetuneShifter.h"
+#include "oscillator/OscillatorCore.h"
+#include "oscillator/VoiceOscillator.h"
+#include "voice/AmpStage.h"
+#include "voice/EnvelopeGenerator.h"
+#include "voice/VoiceFilter.h"
+
+#include <cstdint>
+
+// One row of the parameter table.
+struct EngineParamInfo
+{
+    double defaultValue;
+    const void* defaultHandle;
+    uint8_t hasInputRange;
+    uint8_t hasRange;
+    double inputLow;
+    double inputHigh;
+    double minimum;
+    double maximum;
+    const char* name;
+    const char* units;
+    int32_t valueKind;
+    double scaleExponent;
+};
+
+// Oscillators of a voice, in the order of the parameter names.
+enum OscillatorIndex : int32_t
+{
+    oscA = 0,
+    oscB = 1,
+    oscC = 2,
+    oscillatorsPerVoice = 3
+};
+
+// One voice: its flags and its own instance of every kernel. Voices are kept
+// by processor slot (A = 0 ... O = 14, ZZZ = 15); the run order is perform's.
+struct EngineVoice
+{
+    double gateFlag = 0.0;   // the amplifier stage's gate output of the voice's last run
+    double activeFlag = 0.0; // its still-sounding output
+
+    EnvelopeGenerator pitchEnvelope[oscillatorsPerVoice];
+    EnvelopeGenerator volumeEnvelope[oscillatorsPerVoice];
+    EnvelopeGenerator filterEnvelope;
+    VoiceOscillator oscillator[oscillatorsPerVoice];
+    OscillatorCore core[oscillatorsPerVoice];
+    DetuneShifter detune[oscillatorsPerVoice];
+    VoiceFilter filter;
+    AmpStage amp;
+};
+
+struct SynthEngine
+{
+    // Header: read by the processor; field order and types are fixed.
+    double sampleRate;
+    int32_t vectorSize;
+    int32_t inputCount;
+    int32_t outputCount;
+    const char* const* inputNames;
+    const char* const* outputNames;
+    int32_t paramCount;
+    EngineParamInfo* params;
+
+    // Two delay lines per detune shifter: see delayFor().
+    static constexpr int32_t delayCount = ep::voiceCount * oscillatorsPerVoice * 2;
+    DelayBuffer delays[delayCount];
+
+    int32_t errorCode;   // 0, or 100 (loop budget spent) / 101 (missing buffer) until reset
+    int32_t blockLength; // frames of the current block
+    int32_t loopBudget;  // iterations left in the current perform call
+    double rate;         // working sample rate (Hz)
+    double invRate;      // 1 / rate (0 while the rate is 0)
+
+    double paramValues[ep::count]; // written only by reset and setParameter
+
+    EngineVoice voices[ep::voiceCount];
+
+    EngineAllocator allocator; // where the table and the delay memory came from
+
+    // Error codes of perform.
+    static constexpr int32_t noError = 0;
+    static constexpr int32_t budgetExhausted = 100;
+    static constexpr int32_t missingBuffer = 101;
+
+    // Lifecycle. create returns null when memory cannot be had; it then
+    // prints what failed and keeps nothing.
+    static SynthEngine* create(double sampleRate);
+    static SynthEngine* create(double sampleRate, const EngineAllocator& allocator);
+    static void reset(SynthEngine* engine, double sampleRate, int32_t vectorSize);
+    static void resetState(SynthEngine* engine);
+    static void setSampleRate(SynthEngine* engine, double sampleRate, int32_t vectorSize);
+    static void destroy(SynthEngine* engine);
+
+    // Parameters by index, on any thread. The setter clamps to the table's
+    // range and ignores NaN; out-of-range indices do nothing.
+    static void setParameter(SynthEngine* engine, int32_t index, double value);
+    static void getParameter(const SynthEngine* engine, int32_t index, double* out);
+
+    static const char* getParameterName(const SynthEngine* engine, int32_t index);
+    static double getParameterMin(const SynthEngine* engine, int32_t index);
+    static double getParameterMax(const SynthEngine* engine, int32_t index);
+    static const char* getParameterUnits(const SynthEngine* engine, int32_t index);
+
+    static constexpr int32_t numParams() { return ep::count; }
+    static constexpr int32_t numInputs() { return 1; }
+    static constexpr int32_t numOutputs() { return 2; }
+
+    // Renders frames of stereo audio into outputs[0] (left) and outputs[1]
+    // (right); inputs[0] must be set but is never read. Returns the error code.
+    static int32_t perform(SynthEngine* engine, double* const* inputs, double* const* outputs, int32_t frames);
+    static int32_t process(SynthEngine* engine, double* const* inputs, int32_t inputCount,
+                           double* const* outputs, int32_t outputCount, int32_t frames);
+
+    // A parameter as perform and the kernels read it: one relaxed 64-bit load,
+    // so that writers on other threads never tear it.
+    double param(int32_t index) const
+    {
+        double value;
+        __atomic_load(&paramValues[index], &value, __ATOMIC_RELAXED);
+        return value;
+    }
+
+    // The delay line of one pitch shifter: 0 lowers the pitch, 1 raises it.
+    DelayBuffer& delayFor(int32_t voice, int32_t oscillator, int32_t upward)
+    {
+        return delays[(voice * oscillatorsPerVoice + oscillator) * 2 + upward];
+    }
+};
