@@ -2,6 +2,11 @@
 // one up. Their delay lines live in the engine's table of delay buffers.
 #pragma once
 
+#include "MathsCache.h"
+
+struct SynthEngine;
+struct DelayBuffer;
+
 struct ShifterTap
 {
     double lastPhase = 0.0;
@@ -13,11 +18,21 @@ struct PitchShifter
 {
     double phasor = 0.0;
     ShifterTap taps[2];
+
+    // One step of the shifter with pitch factor `factor`: returns its wet
+    // sample (read from `line` before `input` is written to it).
+    static double process(SynthEngine& engine, PitchShifter& shifter, DelayBuffer& line, double factor,
+                          double input, double detune);
 };
 
 struct DetuneShifter
 {
     double ratio = 0.0;
+    MathsCache ratioTarget; // 2^(detune / 12)
     PitchShifter down;
     PitchShifter up;
+
+    // The input plus its copies shifted down and up by `detune` semitones.
+    static double process(SynthEngine& engine, DetuneShifter& shifter, DelayBuffer& downLine,
+                          DelayBuffer& upLine, double input, double detune);
 };

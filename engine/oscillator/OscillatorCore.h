@@ -2,6 +2,10 @@
 // oversampling and the two-pole low-pass on the oversampled signal.
 #pragma once
 
+#include "MathsCache.h"
+
+struct SynthEngine;
+
 struct OscillatorCore
 {
     double lfoPhase = 0.0;
@@ -18,4 +22,15 @@ struct OscillatorCore
     double a2 = 0.0;
     double y1 = 0.0;
     double y2 = 0.0;
+    MathsCache noteFrequency;    // the oscillator's frequency for its note
+    MathsCache lfoKeyFrequency;  // the key-synced LFO's rate for the note
+
+    // One output sample: the oversampled, low-passed blend of triangle and
+    // pulse, scaled by level, and the oscillator's frequency in Hz. Takes one
+    // unit of the engine's loop budget per sub-step and records error 100
+    // when the budget runs out.
+    static void process(SynthEngine& engine, OscillatorCore& core, double note, double pitchOffset,
+                        double fineTune, double width, double pulse, double lfoAmount, double lfoSpeed,
+                        double lfoShape, double level, double lfoKeySync, double lfoPhaseReset,
+                        double& sample, double& frequency);
 };
