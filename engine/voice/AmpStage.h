@@ -2,6 +2,12 @@
 // generator), the latched velocity and the smoothed gain.
 #pragma once
 
+#include <cstdint>
+
+#include "MathsCache.h"
+
+struct SynthEngine;
+
 struct AmpStage
 {
     double loopPhase = 0.0;
@@ -13,4 +19,13 @@ struct AmpStage
     double releaseLevel = 0.0;
     double latchedVelocity = 1.0;
     double smoothedGain = 0.0;
+    MathsCache gainFactor; // 10^(dB / 20) of the gain
+
+    // One stereo sample through the amp envelope, velocity, gain and drive,
+    // scaled by 0.4. stillSounding is 1 while the envelope is above 0,
+    // gateOpen 1 while the (loop-gated) gate is above 0.
+    static void process(SynthEngine& engine, AmpStage& amp, double left, double right, double gate, double attack,
+                        double decay, double sustain, double release, double gain, double gateFraction,
+                        double loopSwitch, double loopLength, double tempo, double drive, double& outLeft,
+                        double& outRight, int32_t& stillSounding, int32_t& gateOpen);
 };

@@ -1,6 +1,10 @@
 // State of one stereo voice filter: 12 dB low-pass, ladder and high-pass.
 #pragma once
 
+#include "MathsCache.h"
+
+struct SynthEngine;
+
 struct BiquadHistory
 {
     double x1 = 0.0;
@@ -23,6 +27,7 @@ struct VoiceFilter
     double smoothedCutoff = 0.0;
     double lowpassCutoffUsed = 0.0;
     double lowpassResonanceUsed = 0.0;
+    double lowpassRateUsed = 0.0; // the working rate the low-pass coefficients were computed at
     double lowpassB0 = 0.0;
     double lowpassB1 = 0.0;
     double lowpassA1 = 0.0;
@@ -41,4 +46,13 @@ struct VoiceFilter
     double smoothedHighpass = 0.0;
     BiquadHistory highpassLeft;
     BiquadHistory highpassRight;
+    MathsCache highpassCos; // cos and sin of the high-pass design frequency
+    MathsCache highpassSin;
+
+    // One stereo frame: cut-off from the control, key tracking and the filter
+    // envelope; the 12 dB low-pass and the ladder blended by slope (12 to
+    // 24); then the high-pass, which follows the cut-off in combo mode.
+    static void process(SynthEngine& engine, VoiceFilter& filter, double left, double right, double keyFrequency,
+                        double cutoff, double resonance, double slope, double keyTrack, double highpass,
+                        double combo, double envelope, double& outLeft, double& outRight);
 };
