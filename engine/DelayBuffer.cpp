@@ -2,18 +2,39 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace
 {
+// Large blocks come from the system page-aligned, so the 96 delay rings, all
+// of one size and all read at the same position, would fall into the same
+// cache sets and evict each other on every frame. Each block therefore
+// starts a varying number of cache lines into its allocation; the pointer to
+// the allocation is kept just before the block.
+constexpr std::size_t cacheLine = 64;
+constexpr std::size_t staggerLines = 64;
+
 void* systemAllocate(void*, std::size_t bytes)
 {
-    return std::malloc(bytes);
+    if (bytes > SIZE_MAX - (staggerLines + 1) * cacheLine)
+        return nullptr;
+    auto* base = static_cast<unsigned char*>(std::malloc(bytes + (staggerLines + 1) * cacheLine));
+    if (base == nullptr)
+        return nullptr;
+    const std::size_t lines = (reinterpret_cast<std::uintptr_t>(base) >> 12) % staggerLines;
+    unsigned char* block = base + (lines + 1) * cacheLine;
+    std::memcpy(block - sizeof base, &base, sizeof base);
+    return block;
 }
 
 void systemDeallocate(void*, void* memory)
 {
-    std::free(memory);
+    if (memory == nullptr)
+        return;
+    unsigned char* base;
+    std::memcpy(&base, static_cast<unsigned char*>(memory) - sizeof base, sizeof base);
+    std::free(base);
 }
 
 constexpr int32_t largestFrames = 33554432; // 2^25 doubles: 256 MiB

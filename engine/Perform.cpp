@@ -12,12 +12,162 @@ constexpr int32_t runOrder[ep::voiceCount] = { 8, 6, 7, 5, 14, 12, 13, 11, 10, 9
 
 constexpr int32_t budgetPerFrame = 100000;
 
-// One frame of one running voice. The kernels' chain is not wired in yet:
-// a running voice contributes silence and keeps its flags.
-void runVoice(SynthEngine&, int32_t, double& left, double& right)
+// frames x 100000 must fit the 32-bit budget: longer calls run in chunks,
+// each with the budget of its own length.
+constexpr int32_t longestSingleCall = INT32_MAX / budgetPerFrame; // 21474
+constexpr int32_t chunkFrames = 16384;
+
+constexpr double velocityToGate = 0.0078740157480315;
+
+// The oscillator units run B, C, A.
+constexpr int32_t unitOrder[oscillatorsPerVoice] = { oscB, oscC, oscA };
+
+// The engine parameters of one oscillator: its envelopes and its unit.
+struct OscillatorParameters
 {
-    left = 0.0;
-    right = 0.0;
+    int32_t pitch, pitchAmount, pitchAttack, pitchDecay, pitchSustain, pitchRelease, pitchGate, pitchLoop, pitchBars;
+    int32_t volAmount, volAttack, volDecay, volSustain, volRelease, volGate, volLoop, volBars;
+    int32_t fine, width, pulse, lfoAmount, lfoSpeed, lfoShape, volume, detune, glide, legato, keySync, phaseReset, pan;
+};
+
+constexpr OscillatorParameters oscillatorParameters[oscillatorsPerVoice] = {
+    { ep::AAOscApitch, ep::OscApitchAmount, ep::OscApitchAttack, ep::OscApitchDecay, ep::OscApitchSustain,
+      ep::OscApitchRelease, ep::oscApitchGate, ep::OscApitchLoop, ep::oscApitchBPM, ep::OscAvolAmount,
+      ep::OscAvolAttack, ep::OscAvolDecay, ep::OscAvolSustain, ep::OscAvolRelease, ep::oscAvolGate, ep::OscAvolLoop,
+      ep::oscAvolBPM, ep::AAOscAfine, ep::AAOscAwidth, ep::AAOscApulse, ep::AAOscAamount, ep::AAOscAspeed,
+      ep::AAOscAlfoShape, ep::AAOscAvol, ep::AADetune, ep::AAGlide, ep::AALegato, ep::AAOscAspeedSync, ep::oscSync,
+      ep::OscApan },
+    { ep::OscBpitch, ep::OscBpitchAmount, ep::OscBpitchAttack, ep::OscBpitchDecay, ep::OscBpitchSustain,
+      ep::OscBpitchRelease, ep::oscBpitchGate, ep::OscBpitchLoop, ep::oscBpitchBPM, ep::OscBvolAmount,
+      ep::OscBvolAttack, ep::OscBvolDecay, ep::OscBvolSustain, ep::OscBvolRelease, ep::oscBvolGate, ep::OscBvolLoop,
+      ep::oscBvolBPM, ep::OscBfine, ep::OscBwidth, ep::OscBpulse, ep::OscBamount, ep::OscBspeed, ep::OscBlfoShape,
+      ep::OscBvol, ep::DetuneB, ep::GlideB, ep::LegatoB, ep::OscBspeedSync, ep::oscBSync, ep::OscBpan },
+    { ep::OscCpitch, ep::OscCpitchAmount, ep::OscCpitchAttack, ep::OscCpitchDecay, ep::OscCpitchSustain,
+      ep::OscCpitchRelease, ep::oscCpitchGate, ep::OscCpitchLoop, ep::oscCpitchBPM, ep::OscCvolAmount,
+      ep::OscCvolAttack, ep::OscCvolDecay, ep::OscCvolSustain, ep::OscCvolRelease, ep::oscCvolGate, ep::OscCvolLoop,
+      ep::oscCvolBPM, ep::OscCfine, ep::OscCwidth, ep::OscCpulse, ep::OscCamount, ep::OscCspeed, ep::OscClfoShape,
+      ep::OscCvol, ep::DetuneC, ep::GlideC, ep::LegatoC, ep::OscCspeedSync, ep::oscCSync, ep::OscCpan },
+};
+
+// One frame of one running voice: its envelopes, its three oscillator units
+// (B, C, A), the filter envelope, the filter and the amplifier.
+void runVoice(SynthEngine& e, int32_t slot, double& left, double& right)
+{
+    EngineVoice& voice = e.voices[slot];
+    const double gate = e.param(ep::velA + slot) * velocityToGate;
+
+    double pitch[oscillatorsPerVoice];
+    double volumeModulation[oscillatorsPerVoice];
+    for (int32_t o = 0; o < oscillatorsPerVoice; ++o)
+    {
+        const OscillatorParameters& p = oscillatorParameters[o];
+
+        const double pitchAmount = e.param(p.pitchAmount);
+        if (pitchAmount == 0.0)
+            pitch[o] = e.param(p.pitch);
+        else
+        {
+            const double envelope = EnvelopeGenerator::process(
+                e, voice.pitchEnvelope[o], gate, e.param(p.pitchAttack), e.param(p.pitchDecay),
+                e.param(p.pitchSustain), e.param(p.pitchRelease), e.param(p.pitchGate), e.param(p.pitchLoop),
+                e.param(p.pitchBars), e.param(ep::midiBPM));
+            pitch[o] = e.param(p.pitch) + envelope * pitchAmount;
+        }
+
+        const double volAmount = e.param(p.volAmount);
+        if (volAmount == 0.0)
+            volumeModulation[o] = 0.0;
+        else
+            volumeModulation[o] = EnvelopeGenerator::processWithDepth(
+                e, voice.volumeEnvelope[o], gate, e.param(p.volAttack), e.param(p.volDecay), e.param(p.volSustain),
+                e.param(p.volRelease), volAmount, e.param(p.volGate), e.param(p.volLoop), e.param(p.volBars),
+                e.param(ep::midiBPM));
+    }
+
+    const double note = e.param(ep::noteA + slot);
+    double unitLeft[oscillatorsPerVoice];
+    double unitRight[oscillatorsPerVoice];
+    double frequency[oscillatorsPerVoice];
+    for (int32_t o : unitOrder)
+    {
+        const OscillatorParameters& p = oscillatorParameters[o];
+        VoiceOscillator::process(e, slot, o, pitch[o], e.param(p.fine), e.param(p.width), e.param(p.pulse),
+                                 e.param(p.lfoAmount), e.param(p.lfoSpeed), e.param(p.lfoShape), e.param(p.volume),
+                                 e.param(ep::pitchWheel), note, volumeModulation[o], e.param(p.detune),
+                                 e.param(p.glide), e.param(p.legato), e.param(p.keySync), e.param(p.phaseReset),
+                                 voice.gateFlag, e.param(p.pan), unitLeft[o], unitRight[o], frequency[o]);
+    }
+
+    const double filterModulation = EnvelopeGenerator::processWithDepth(
+        e, voice.filterEnvelope, gate, e.param(ep::AAFilterAttack), e.param(ep::AAFilterDecay),
+        e.param(ep::AAFilterSustain), e.param(ep::AAFilterRelease), e.param(ep::AAFilterAmount),
+        e.param(ep::filterGate), e.param(ep::AAFilterLoop), e.param(ep::filterBPM), e.param(ep::midiBPM));
+
+    double filteredLeft;
+    double filteredRight;
+    VoiceFilter::process(e, voice.filter, (unitLeft[oscA] + unitLeft[oscB]) + unitLeft[oscC],
+                         (unitRight[oscA] + unitRight[oscB]) + unitRight[oscC], frequency[oscA],
+                         e.param(ep::AACutoff), e.param(ep::AARes), e.param(ep::AASlope), e.param(ep::AAKey),
+                         e.param(ep::AAHighpass), e.param(ep::AACombo), filterModulation, filteredLeft, filteredRight);
+
+    int32_t stillSounding;
+    int32_t gateOpen;
+    AmpStage::process(e, voice.amp, filteredLeft, filteredRight, gate, e.param(ep::AAAmpAttack),
+                      e.param(ep::AAAmpDecay), e.param(ep::AAAmpSustain), e.param(ep::AAAmpRelease),
+                      e.param(ep::AAGain), e.param(ep::ampGate), e.param(ep::AAAmpLoop), e.param(ep::ampBPM),
+                      e.param(ep::midiBPM), e.param(ep::Drive), left, right, stillSounding, gateOpen);
+
+    voice.gateFlag = static_cast<double>(gateOpen);
+    voice.activeFlag = static_cast<double>(stillSounding);
+}
+
+// Renders frames (at most longestSingleCall) with a budget of their own.
+int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
+{
+    e.loopBudget = frames * budgetPerFrame;
+
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        double voiceLeft[ep::voiceCount];
+        double voiceRight[ep::voiceCount];
+
+        for (int32_t position = 0; position < ep::voiceCount; ++position)
+        {
+            const int32_t slot = runOrder[position];
+            voiceLeft[position] = 0.0;
+            voiceRight[position] = 0.0;
+
+            if (e.param(ep::velA + slot) + e.voices[slot].activeFlag > 0.0)
+                runVoice(e, slot, voiceLeft[position], voiceRight[position]);
+
+            if (position == 0)
+            {
+                const int32_t left = e.loopBudget;
+                e.loopBudget = left - 1;
+                if (left < 1)
+                {
+                    e.errorCode = SynthEngine::budgetExhausted;
+                    return SynthEngine::budgetExhausted;
+                }
+            }
+        }
+
+        for (DelayBuffer& buffer : e.delays)
+            DelayBuffer::step(buffer);
+
+        // Each sum starts with the last voice to run and adds the others backwards.
+        double sumLeft = voiceLeft[ep::voiceCount - 1];
+        double sumRight = voiceRight[ep::voiceCount - 1];
+        for (int32_t position = ep::voiceCount - 2; position >= 0; --position)
+        {
+            sumLeft += voiceLeft[position];
+            sumRight += voiceRight[position];
+        }
+        outLeft[f] = sumLeft;
+        outRight[f] = sumRight;
+    }
+
+    return e.errorCode;
 }
 } // namespace
 
@@ -41,60 +191,21 @@ int32_t SynthEngine::perform(SynthEngine* engine, double* const* inputs, double*
 
     e.invRate = divideOrZero(1.0, e.rate);
 
-    // frames x 100000 in 32 bits holds up to 21474 frames; longer calls get
-    // the largest budget that fits instead of an overflow.
-    int64_t budget = static_cast<int64_t>(frames) * budgetPerFrame;
-    if (budget > INT32_MAX)
-        budget = INT32_MAX;
-    if (budget < 0)
-        budget = 0;
-    e.loopBudget = static_cast<int32_t>(budget);
-
     if (frames <= 0)
-        return noError;
-
-    double* const outLeft = outputs[0];
-    double* const outRight = outputs[1];
-
-    for (int32_t f = 0; f < frames; ++f)
     {
-        double voiceLeft[ep::voiceCount];
-        double voiceRight[ep::voiceCount];
-
-        for (int32_t position = 0; position < ep::voiceCount; ++position)
-        {
-            const int32_t slot = runOrder[position];
-            voiceLeft[position] = 0.0;
-            voiceRight[position] = 0.0;
-
-            if (e.param(ep::velA + slot) + e.voices[slot].activeFlag > 0.0)
-                runVoice(e, slot, voiceLeft[position], voiceRight[position]);
-
-            if (position == 0)
-            {
-                const int32_t left = e.loopBudget;
-                e.loopBudget = left - 1;
-                if (left < 1)
-                {
-                    e.errorCode = budgetExhausted;
-                    return budgetExhausted;
-                }
-            }
-        }
-
-        for (DelayBuffer& buffer : e.delays)
-            DelayBuffer::step(buffer);
-
-        double sumLeft = voiceLeft[ep::voiceCount - 1];
-        double sumRight = voiceRight[ep::voiceCount - 1];
-        for (int32_t position = ep::voiceCount - 2; position >= 0; --position)
-        {
-            sumLeft += voiceLeft[position];
-            sumRight += voiceRight[position];
-        }
-        outLeft[f] = sumLeft;
-        outRight[f] = sumRight;
+        e.loopBudget = 0;
+        return noError;
     }
 
-    return e.errorCode;
+    if (frames <= longestSingleCall)
+        return renderFrames(e, outputs[0], outputs[1], frames);
+
+    for (int32_t done = 0; done < frames; done += chunkFrames)
+    {
+        const int32_t n = (frames - done < chunkFrames) ? frames - done : chunkFrames;
+        const int32_t error = renderFrames(e, outputs[0] + done, outputs[1] + done, n);
+        if (error != noError)
+            return error;
+    }
+    return noError;
 }
