@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian 12 packages) and builds everything in Release.
+# Installs what the build needs (Debian 12 packages), builds everything in
+# Release and installs the plug-in bundle into ~/.vst3/, where Linux hosts look.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,15 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
-    cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
+    cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev \
+    juce-modules-source juce-tools \
+    libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev \
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel
+
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Quelbar.vst3"
+cp -R build/processor/Quelbar_artefacts/Release/VST3/Quelbar.vst3 "$HOME/.vst3/"
+echo "Installed the Quelbar VST 3 plug-in: $HOME/.vst3/Quelbar.vst3"

@@ -1,0 +1,140 @@
+// The plug-in's audio processor: the object that JUCE's VST 3 wrapper creates
+// for every instance and the host drives. It owns the host parameter tree, the
+// engine with its sample buffers, the preset manager and the values that the
+// editor keeps across its own lifetimes (theme, window scale, track colour).
+#pragma once
+
+#include "presets/PresetManager.h"
+#include "processor/SharedValues.h"
+
+#include "SynthEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class TovkAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    TovkAudioProcessor();
+    ~TovkAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    void updateTrackProperties(const TrackProperties& properties) override;
+
+    // JUCE's older index-based operations. Towards the framework they keep
+    // the processor one with managed parameters only (getNumParameters,
+    // getParameterID address the host parameters by their position);
+    // inside the plug-in they are the door to the engine's table, addressed
+    // by engine index (getParameterName ... setParameter).
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
+    int getNumParameters() override;
+    const juce::String getParameterName(int index) override;
+    juce::String getParameterID(int index) override;
+    float getParameter(int index) override;
+    const juce::String getParameterText(int index) override;
+    void setParameter(int index, float newValue) override;
+
+    const juce::String getInputChannelName(int channelIndex) const override;
+    const juce::String getOutputChannelName(int channelIndex) const override;
+    bool isInputChannelStereoPair(int index) const override;
+    bool isOutputChannelStereoPair(int index) const override;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+
+    // The engine index of a parameter name: the last exact, case-sensitive
+    // match among the engine's names, 0 when there is none. Every name the
+    // processor looks up is in the table.
+    int findEngineParameterIndex(const juce::String& name) const;
+
+    // The pass-through of setParameter: while one of these lives, the index
+    // setter writes the engine for calls made on the thread that opened it,
+    // and for no other thread. The processor's own handlers (parameter
+    // conversion, MIDI to voices, block processing) each open one around
+    // their engine writes; a nested one leaves it open for its caller.
+    class InternalParameterUpdate
+    {
+    public:
+        explicit InternalParameterUpdate(const TovkAudioProcessor& processor);
+        ~InternalParameterUpdate();
+        InternalParameterUpdate(const InternalParameterUpdate&) = delete;
+        InternalParameterUpdate& operator=(const InternalParameterUpdate&) = delete;
+
+    private:
+        const TovkAudioProcessor* const previousOwner;
+    };
+
+    bool isInternalParameterUpdate() const;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Shared with the editor and the preset strip, which run on the message
+    // thread while the host calls the processor on its own threads.
+    juce::AudioProcessorValueTreeState valueTreeState;
+    SharedText themeName;
+    std::atomic<float> widthScale { 0.5f };
+    std::atomic<float> heightScale { 0.5f };
+    std::atomic<float> editorScale { 0.5f };
+    std::atomic<bool> reportPresetNameOnce { false };
+    std::atomic<bool> hostProgramChanged { false };
+    SharedText currentProgramName;
+    SharedColour trackColour { juce::Colour(0xff006580) };
+
+private:
+    friend struct TovkAudioProcessorProbe; // the processor tests' view of the internals
+
+    struct EngineDeleter
+    {
+        void operator()(SynthEngine* engine) const { SynthEngine::destroy(engine); }
+    };
+
+    int noteParamIndex = 0;     // engine index of "noteA"
+    int voiceSlotCount = 0;     // engine voices: "noteA" .. "noteZZZ"
+    int velocityParamIndex = 0; // engine index of "velA"
+
+    int currentProgram = 0;
+    int numPrograms = 1;
+
+    juce::StringArray programParameterIds; // the host IDs in layout order
+    juce::Array<float> lastParameterValues; // one per ID: the last value received
+
+    // The engine's input (never filled) and its left and right output. They
+    // exist from the first prepareToPlay on and only ever grow.
+    int allocatedBlockSize = 0;
+    std::array<std::unique_ptr<double[]>, 3> engineBuffers;
+    double* engineInputs[1] = {};
+    double* engineOutputs[2] = {};
+
+public:
+    // Declared last: the engine goes first when the processor is destroyed,
+    // then the preset manager.
+    PresetManager presetManager;
+    std::unique_ptr<SynthEngine, EngineDeleter> engineState;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TovkAudioProcessor)
+};

@@ -1,0 +1,55 @@
+// An instance's life as a host leads it: created, prepared at two rates, run
+// for a few blocks, destroyed.
+#include "HostedPlugin.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+ #include <sanitizer/lsan_interface.h>
+#endif
+
+namespace
+{
+bool isSilent(const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample(channel, i) != 0.0f)
+                return false;
+    return true;
+}
+
+// Runs blocks without MIDI; the engine's voices are all silent then.
+void expectSilentBlocks(juce::AudioPluginInstance& instance, int blockSize)
+{
+    juce::AudioBuffer<float> buffer(std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
+                                    blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        buffer.setSample(0, 0, 0.5f); // whatever the host leaves in the buffer is replaced
+        instance.processBlock(buffer, midi);
+        EXPECT_TRUE(isSilent(buffer)) << "block " << block;
+    }
+}
+} // namespace
+
+TEST_F(HostedPlugin, RunsSilentBlocksAtTwoRatesAndLeavesNothingBehind)
+{
+    {
+        const auto instance = createInstance(44100.0, 512);
+        ASSERT_NE(instance, nullptr);
+
+        instance->prepareToPlay(44100.0, 512);
+        ASSERT_EQ(instance->getTotalNumOutputChannels(), 2);
+        expectSilentBlocks(*instance, 512);
+        instance->releaseResources();
+
+        instance->prepareToPlay(96000.0, 256);
+        expectSilentBlocks(*instance, 256);
+        instance->releaseResources();
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the destroyed instance leaked memory";
+#endif
+}

@@ -1,0 +1,200 @@
+// The host parameters as a host sees them: the 101 parameters of the layout,
+// in order, then only what the VST 3 wrapper adds of its own.
+#include "HostedPlugin.h"
+
+namespace
+{
+// One host parameter: its ID, name and label, and the texts the plug-in
+// gives for normalised 0, normalised 1 and the default (float texts carry the
+// decimals of the parameter's interval; choices show their items).
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    const char* label;
+    const char* lowest;
+    const char* highest;
+    const char* byDefault;
+};
+
+const ExpectedParameter layout[] = {
+    { "AADetune", "OSC 1 Detune", " st", "0.000", "1.000", "0.000" },
+    { "AAGlide", "OSC 1 Glide", " ms", "0.00", "1000.00", "0.00" },
+    { "AAGlideSync", "OSC 1 Glide (synced)", "", "Free", "1/16", "Free" },
+    { "AALegato", "OSC 1 Legato", "", "Free", "Legato", "Free" },
+    { "DetuneB", "OSC 2 Detune", " st", "0.000", "1.000", "0.000" },
+    { "GlideB", "OSC 2 Glide", " ms", "0.00", "1000.00", "0.00" },
+    { "GlideSyncB", "OSC 2 Glide (synced)", "", "Free", "1/16", "Free" },
+    { "LegatoB", "OSC 2 Legato", "", "Free", "Legato", "Free" },
+    { "DetuneC", "OSC 3 Detune", " st", "0.000", "1.000", "0.000" },
+    { "GlideC", "OSC 3 Glide", " ms", "0.00", "1000.00", "0.00" },
+    { "GlideSyncC", "OSC 3 Glide (synced)", "", "Free", "1/16", "Free" },
+    { "LegatoC", "OSC 3 Legato", "", "Free", "Legato", "Free" },
+    { "AAOscApitch", "OSC 1 Pitch", " st", "-24", "24", "0" },
+    { "AAOscAfine", "OSC 1 Fine", " st", "-1.00", "1.00", "0.00" },
+    { "AAOscAwidth", "OSC 1 With", "", "0.00", "1.00", "0.00" },
+    { "AAOscApulse", "OSC 1 Pulse", " %", "0.00", "100.00", "0.00" },
+    { "AAOscAamount", "OSC 1 Amount", " %", "0", "100", "0" },
+    { "AAOscAspeed", "OSC 1 Speed", "Hz", "0.10", "20.00", "0.10" },
+    { "AAOscAspeedSync", "OSC 1 Speed Sync", "", "Key", "1/16", "2" },
+    { "AAOscASync", "OSC 1 LFO Sync", "", "free", "sync", "free" },
+    { "AAOscAlfoShape", "OSC 1 LFO", " %", "0.00", "1.00", "0.00" },
+    { "AAOscAvol", "OSC 1 Vol", " db", "-70.000", "6.000", "0.000" },
+    { "OscApan", "OSC 1 Pan", "", "-1.00", "1.00", "0.00" },
+    { "OscBpitch", "OSC 2 Pitch", " st", "-24", "24", "0" },
+    { "OscBfine", "OSC 2 Fine", " st", "-1.00", "1.00", "0.00" },
+    { "OscBwidth", "OSC 2 With", "", "0.00", "1.00", "0.00" },
+    { "OscBpulse", "OSC 2 Pulse", " %", "0.00", "100.00", "0.00" },
+    { "OscBamount", "OSC 2 Amount", " %", "0", "100", "0" },
+    { "OscBspeed", "OSC 2 Speed", "Hz", "0.10", "20.00", "0.10" },
+    { "OscBspeedSync", "OSC 2 Speed Sync", "", "Key", "1/16", "2" },
+    { "OscBSync", "OSC 2 LFO Sync", "", "free", "sync", "free" },
+    { "OscBlfoShape", "OSC 2 LFO", " %", "0.00", "1.00", "0.00" },
+    { "OscBvol", "OSC 2 Vol", " db", "-70.000", "6.000", "-70.000" },
+    { "OscBpan", "OSC 2 Pan", "", "-1.00", "1.00", "0.00" },
+    { "OscCpitch", "OSC 3 Pitch", " st", "-24", "24", "0" },
+    { "OscCfine", "OSC 3 Fine", " st", "-1.00", "1.00", "0.00" },
+    { "OscCwidth", "OSC 3 With", "", "0.00", "1.00", "0.00" },
+    { "OscCpulse", "OSC 3 Pulse", " %", "0.00", "100.00", "0.00" },
+    { "OscCamount", "OSC 3 Amount", " %", "0", "100", "0" },
+    { "OscCspeed", "OSC 3 Speed", "Hz", "0.10", "20.00", "0.10" },
+    { "OscCspeedSync", "OSC 3 Speed Sync", "", "Key", "1/16", "2" },
+    { "OscCSync", "OSC 3 LFO Sync", "", "free", "sync", "free" },
+    { "OscClfoShape", "OSC 3 LFO", " %", "0.00", "1.00", "0.00" },
+    { "OscCvol", "OSC 3 Vol", " db", "-70.000", "6.000", "-70.000" },
+    { "OscCpan", "OSC 3 Pan", "", "-1.00", "1.00", "0.00" },
+    { "AACutoff", "Filter Cutoff", " Hz", "30", "22000", "22000" },
+    { "AARes", "Filter Res.", "", "0.00", "1.00", "0.00" },
+    { "AASlope", "Filter Character", " db", "12.00", "24.00", "12.00" },
+    { "AAKey", "Filter Key", " %", "0.00", "100.00", "0.00" },
+    { "AAHighpass", "Filter HP", " Hz", "30", "22000", "30" },
+    { "AACombo", "Filter Combo", "", "Off", "On", "Off" },
+    { "AAFilterAttack", "Filter Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "AAFilterDecay", "Filter Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "AAFilterSustain", "Filter Sustain", "", "0.00", "1.00", "0.50" },
+    { "AAFilterRelease", "Filter Release", " ms", "5.00", "1000.00", "250.00" },
+    { "AAFilterLoop", "Filter Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "AAFilterAmount", "Filter Env Amount", " %", "-100.00", "100.00", "0.00" },
+    { "AAAmpAttack", "Amp Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "AAAmpDecay", "Amp Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "AAAmpSustain", "Amp Sustain", "", "0.00", "1.00", "0.50" },
+    { "AAAmpRelease", "Amp Release", " ms", "5.00", "1000.00", "250.00" },
+    { "AAAmpLoop", "Amp Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "AAGain", "Amp Gain", " db", "-70.000", "12.000", "0.000" },
+    { "Drive", "Amp Drive", "", "Off", "On", "Off" },
+    { "OscAvolAttack", "OSC 1 Vol Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "OscAvolDecay", "OSC 1 Vol Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "OscAvolSustain", "OSC 1 Vol Sustain", "", "0.00", "1.00", "0.50" },
+    { "OscAvolRelease", "OSC 1 Vol Release", " ms", "5.00", "1000.00", "250.00" },
+    { "OscAvolLoop", "OSC 1 Vol Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "OscAvolAmount", "OSC 1 Vol Env Amount", " %", "-100.00", "100.00", "0.00" },
+    { "OscApitchAttack", "OSC 1 Pitch Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "OscApitchDecay", "OSC 1 Pitch Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "OscApitchSustain", "OSC 1 Pitch Sustain", "", "0.00", "1.00", "0.50" },
+    { "OscApitchRelease", "OSC 1 Pitch Release", " ms", "5.00", "1000.00", "250.00" },
+    { "OscApitchLoop", "OSC 1 Pitch Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "OscApitchAmount", "OSC 1 Pitch Env Amount", " st", "-24.0", "24.0", "0.0" },
+    { "OscBvolAttack", "OSC 2 Vol Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "OscBvolDecay", "OSC 2 Vol Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "OscBvolSustain", "OSC 2 Vol Sustain", "", "0.00", "1.00", "0.50" },
+    { "OscBvolRelease", "OSC 2 Vol Release", " ms", "5.00", "1000.00", "250.00" },
+    { "OscBvolLoop", "OSC 2 Vol Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "OscBvolAmount", "OSC 2 Vol Env Amount", " %", "-100.00", "100.00", "0.00" },
+    { "OscBpitchAttack", "OSC 2 Pitch Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "OscBpitchDecay", "OSC 2 Pitch Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "OscBpitchSustain", "OSC 2 Pitch Sustain", "", "0.00", "1.00", "0.50" },
+    { "OscBpitchRelease", "OSC 2 Pitch Release", " ms", "5.00", "1000.00", "250.00" },
+    { "OscBpitchLoop", "OSC 2 Pitch Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "OscBpitchAmount", "OSC 2 Pitch Env Amount", " st", "-24.0", "24.0", "0.0" },
+    { "OscCvolAttack", "OSC 3 Vol Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "OscCvolDecay", "OSC 3 Vol Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "OscCvolSustain", "OSC 3 Vol Sustain", "", "0.00", "1.00", "0.50" },
+    { "OscCvolRelease", "OSC 3 Vol Release", " ms", "5.00", "1000.00", "250.00" },
+    { "OscCvolLoop", "OSC 3 Vol Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "OscCvolAmount", "OSC 3 Vol Env Amount", " %", "-100.00", "100.00", "0.00" },
+    { "OscCpitchAttack", "OSC 3 Pitch Attack", " ms", "5.00", "1000.00", "5.00" },
+    { "OscCpitchDecay", "OSC 3 Pitch Decay", " ms", "5.00", "1000.00", "250.00" },
+    { "OscCpitchSustain", "OSC 3 Pitch Sustain", "", "0.00", "1.00", "0.50" },
+    { "OscCpitchRelease", "OSC 3 Pitch Release", " ms", "5.00", "1000.00", "250.00" },
+    { "OscCpitchLoop", "OSC 3 Pitch Env Loop", "", "Free", "Loop 1/16", "Free" },
+    { "OscCpitchAmount", "OSC 3 Pitch Env Amount", " st", "-24.0", "24.0", "0.0" },
+    { "AAPolo", "Mono/Poly", "", "mono", "16 voices", "mono" },
+};
+
+// The wrapper numbers a parameter by the hash of its ID text, kept positive.
+juce::String hostNumberOf(const char* id)
+{
+    return juce::String(static_cast<juce::uint32>(juce::String(id).hashCode()) & 0x7fffffffu);
+}
+
+juce::AudioProcessorParameter* findByName(juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (juce::AudioProcessorParameter* parameter : instance.getParameters())
+        if (parameter->getName(1024) == name)
+            return parameter;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(HostedPlugin, OffersTheLayoutsParametersInOrder)
+{
+    static_assert(std::size(layout) == 101);
+    const auto instance = createInstance(44100.0, 512);
+    ASSERT_NE(instance, nullptr);
+
+    const juce::Array<juce::AudioProcessorParameter*>& parameters = instance->getParameters();
+    ASSERT_GE(parameters.size(), 101);
+
+    for (int i = 0; i < 101; ++i)
+    {
+        const ExpectedParameter& expected = layout[i];
+        SCOPED_TRACE(expected.id);
+        auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameters[i]);
+        ASSERT_NE(parameter, nullptr);
+
+        EXPECT_EQ(parameter->getParameterID(), hostNumberOf(expected.id));
+        EXPECT_EQ(parameter->getName(1024), expected.name);
+        EXPECT_EQ(parameter->getLabel(), expected.label);
+        EXPECT_EQ(parameter->getText(0.0f, 1024), expected.lowest);
+        EXPECT_EQ(parameter->getText(1.0f, 1024), expected.highest);
+        EXPECT_EQ(parameter->getText(parameter->getDefaultValue(), 1024), expected.byDefault);
+        EXPECT_EQ(parameter->getText(parameter->getValue(), 1024), expected.byDefault);
+        EXPECT_TRUE(parameter->isAutomatable());
+    }
+
+    // After them only the wrapper's own: its bypass, and the MIDI controllers
+    // it offers as parameters (pitch bend reaches an instrument that way).
+    EXPECT_EQ(parameters[101], instance->getBypassParameter());
+    for (int i = 102; i < parameters.size(); ++i)
+        EXPECT_TRUE(parameters[i]->getName(1024).startsWith("MIDI CC ")) << parameters[i]->getName(1024);
+}
+
+// Skew and interval act between the normalised and the plain value.
+TEST_F(HostedPlugin, MapsNormalisedValuesThroughSkewAndInterval)
+{
+    const auto instance = createInstance(44100.0, 512);
+    ASSERT_NE(instance, nullptr);
+
+    const struct
+    {
+        const char* name;
+        float normalised;
+        const char* text;
+    } cases[] = {
+        { "Filter Cutoff", 0.5f, "2776" },          // 30 + 21970 x 0.5^(1 / 0.333333)
+        { "OSC 1 Detune", 0.5f, "0.354" },          // 0.5^(1 / 0.666666), to the interval 0.001
+        { "OSC 1 Vol", 0.5f, "-9.679" },            // -70 + 76 x 0.5^(1 / 3)
+        { "OSC 1 Pitch Env Amount", 0.51f, "0.5" }, // 0.48, moved to the nearest step of 0.5
+        { "Mono/Poly", 1.0f, "16 voices" },
+        { "Filter Env Loop", 0.5f, "Loop 1/2" },    // item 6 of 0 .. 12
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessorParameter* parameter = findByName(*instance, c.name);
+        ASSERT_NE(parameter, nullptr) << c.name;
+        EXPECT_EQ(parameter->getText(c.normalised, 1024), c.text) << c.name;
+    }
+
+    // 0 dB lies at (70 / 76)^3 of the level's range.
+    EXPECT_NEAR(findByName(*instance, "OSC 1 Vol")->getValueForText("0"), 0.78136f, 1.0e-5f);
+}

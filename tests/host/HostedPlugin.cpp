@@ -1,0 +1,49 @@
+#include "HostedPlugin.h"
+
+std::unique_ptr<juce::VST3PluginFormat> HostedPlugin::format;
+std::unique_ptr<juce::OwnedArray<juce::PluginDescription>> HostedPlugin::found;
+
+void HostedPlugin::SetUpTestSuite()
+{
+    format = std::make_unique<juce::VST3PluginFormat>();
+    found = std::make_unique<juce::OwnedArray<juce::PluginDescription>>();
+    format->findAllTypesForFile(*found, bundle().getFullPathName());
+}
+
+void HostedPlugin::TearDownTestSuite()
+{
+    found.reset();
+    format.reset();
+}
+
+juce::File HostedPlugin::bundle()
+{
+    // The module lies in <bundle>/Contents/<architecture>-linux/.
+    return juce::File(QUELBAR_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+const juce::OwnedArray<juce::PluginDescription>& HostedPlugin::types()
+{
+    return *found;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::createInstance(double sampleRate, int blockSize)
+{
+    if (found->isEmpty())
+    {
+        ADD_FAILURE() << "no plug-in found in " << bundle().getFullPathName();
+        return nullptr;
+    }
+
+    juce::String error;
+    auto instance = format->createInstanceFromDescription(*found->getFirst(), sampleRate, blockSize, error);
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << "cannot create an instance: " << error;
+        return nullptr;
+    }
+
+    // The plug-in's buses are not active by default: a host activates those it uses.
+    EXPECT_TRUE(instance->enableAllBuses());
+    return instance;
+}

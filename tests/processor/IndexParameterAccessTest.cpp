@@ -1,0 +1,119 @@
+// The index-based operations: host indices for the IDs, engine indices for
+// names, mapped values and the gated setter.
+#include "ProcessorProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+
+namespace
+{
+constexpr int cutoff = ep::AACutoff; // engine range 30 .. 22000, reset value 22000
+} // namespace
+
+TEST(IndexParameterAccess, HostIndicesAnswerTheLayoutIds)
+{
+    TovkAudioProcessor processor;
+    EXPECT_EQ(processor.getNumParameters(), 101);
+    EXPECT_EQ(processor.getNumParameters(), processor.getParameters().size());
+
+    const std::pair<int, const char*> cases[] = {
+        { 0, "AADetune" }, { 12, "AAOscApitch" }, { 45, "AACutoff" }, { 63, "Drive" },
+        { 100, "AAPolo" }, { 101, "101" },        { -1, "-1" },
+    };
+    for (const auto& [index, id] : cases)
+        EXPECT_EQ(processor.getParameterID(index), id) << index;
+}
+
+TEST(IndexParameterAccess, EngineIndicesAnswerTheEngineNames)
+{
+    TovkAudioProcessor processor;
+    const std::pair<int, const char*> cases[] = {
+        { 0, "AAAmpAttack" }, { 107, "noteA" }, { 139, "velA" }, { 155, "ymidiB" }, { 156, "" }, { -1, "" },
+    };
+    for (const auto& [index, name] : cases)
+        EXPECT_EQ(processor.getParameterName(index), name) << index;
+}
+
+// The engine value on 0 .. 1 of the engine range, unclamped, and its text.
+TEST(IndexParameterAccess, ValuesMapOntoTheEngineRange)
+{
+    TovkAudioProcessor processor;
+    const struct
+    {
+        int index;
+        float value;
+        const char* text;
+    } cases[] = {
+        { ep::AAAmpSustain, 0.7f, "0.7 " },         // reset 0.7 of 0 .. 1
+        { cutoff, 1.0f, "1 " },                     // at its maximum
+        { ep::midiBPM, -0.001002004f, "-0.001002 " }, // reset 0 lies below its range 1 .. 999
+        { 156, 0.0f, "0 " },
+        { -1, 0.0f, "0 " },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_FLOAT_EQ(processor.getParameter(c.index), c.value);
+        EXPECT_EQ(processor.getParameterText(c.index), c.text);
+    }
+}
+
+TEST(IndexParameterAccess, SetterWritesOnlyInsideTheProcessorsOwnUpdates)
+{
+    TovkAudioProcessor processor;
+    TovkAudioProcessor other;
+
+    processor.setParameter(cutoff, 1000.0f); // a host's call
+    EXPECT_EQ(engineValue(processor, cutoff), 22000.0);
+
+    {
+        const TovkAudioProcessor::InternalParameterUpdate update(processor);
+        processor.setParameter(cutoff, 1000.0f);
+        EXPECT_EQ(engineValue(processor, cutoff), 1000.0);
+
+        {
+            const TovkAudioProcessor::InternalParameterUpdate nested(processor);
+            processor.setParameter(cutoff, 2000.0f);
+        }
+        processor.setParameter(cutoff, 3000.0f); // the nested update left it open
+        EXPECT_EQ(engineValue(processor, cutoff), 3000.0);
+
+        other.setParameter(cutoff, 1000.0f); // open for this processor only
+        EXPECT_EQ(engineValue(other, cutoff), 22000.0);
+
+        processor.setParameter(cutoff, 1.0e9f); // the engine clamps
+        EXPECT_EQ(engineValue(processor, cutoff), 22000.0);
+        processor.setParameter(-1, 5.0f);
+        processor.setParameter(156, 5.0f);
+    }
+    EXPECT_EQ(engineValue(processor, ep::AAAmpAttack), 5.0); // untouched by index -1
+    EXPECT_EQ(engineValue(processor, ep::ymidiB), 0.0);      // untouched by index 156
+
+    processor.setParameter(cutoff, 1000.0f);
+    EXPECT_EQ(engineValue(processor, cutoff), 22000.0);
+}
+
+// One thread's open update neither lets another thread's call through nor
+// blocks another thread's own update.
+TEST(IndexParameterAccess, TheUpdateBelongsToTheThreadThatOpenedIt)
+{
+    TovkAudioProcessor processor;
+    const TovkAudioProcessor::InternalParameterUpdate update(processor);
+
+    std::thread([&] { processor.setParameter(cutoff, 1000.0f); }).join();
+    EXPECT_EQ(engineValue(processor, cutoff), 22000.0);
+
+    std::thread([&] {
+        const TovkAudioProcessor::InternalParameterUpdate own(processor);
+        processor.setParameter(cutoff, 1000.0f);
+    }).join();
+    EXPECT_EQ(engineValue(processor, cutoff), 1000.0);
+
+    processor.setParameter(cutoff, 2000.0f); // still open here
+    EXPECT_EQ(engineValue(processor, cutoff), 2000.0);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
