@@ -91,19 +91,26 @@ void OscillatorCore::process(SynthEngine& engine, OscillatorCore& core, double n
     const double shape = core.smoothedWidth;
     const double pulseThreshold = shape * 0.96 + 0.02;
 
+    // The sub-steps work on local copies of the state, written back once:
+    // the low-pass recursion then runs in registers.
+    double phase = core.phase;
+    double y1 = core.y1;
+    double y2 = core.y2;
+    int32_t budget = engine.loopBudget;
+
     double y = 0.0;
     for (double i = 1.0; i <= steps; i += 1.0)
     {
-        const int32_t budget = engine.loopBudget;
-        engine.loopBudget = (budget > INT32_MIN) ? budget - 1 : budget;
-        if (budget < 1)
+        const int32_t left = budget;
+        budget = (left > INT32_MIN) ? left - 1 : left;
+        if (left < 1)
         {
             engine.errorCode = SynthEngine::budgetExhausted;
             break;
         }
 
-        const double p = wrapPhase(core.phase);
-        core.phase = flushToZero(p + increment);
+        const double p = wrapPhase(phase);
+        phase = flushToZero(p + increment);
 
         const double triangle = (pulseAmount < 1.0) ? (1.0 - pulseAmount) * skewedTriangle(p, shape) : 0.0;
         double pulsePart = 0.0;
@@ -113,10 +120,15 @@ void OscillatorCore::process(SynthEngine& engine, OscillatorCore& core, double n
 
         // The low-pass feeds back its own last two outputs, not its inputs:
         // that puts its -3 dB point near 2.6 kHz, the oscillator's tone.
-        y = ((x * core.b0 + core.y1 * core.b1) + core.y2 * core.b0) - (core.y2 * core.a2 + core.y1 * core.a1);
-        core.y2 = flushToZero(core.y1);
-        core.y1 = flushToZero(y);
+        y = ((x * core.b0 + y1 * core.b1) + y2 * core.b0) - (y2 * core.a2 + y1 * core.a1);
+        y2 = flushToZero(y1);
+        y1 = flushToZero(y);
     }
+
+    core.phase = phase;
+    core.y1 = y1;
+    core.y2 = y2;
+    engine.loopBudget = budget;
 
     sample = (y - 0.5) * 2.0 * level;
     frequency = f;
