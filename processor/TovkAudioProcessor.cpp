@@ -3,6 +3,7 @@
 #include "processor/ParameterLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace
@@ -11,6 +12,11 @@ namespace
 thread_local const TovkAudioProcessor* internalUpdateOwner = nullptr;
 
 constexpr double engineStartRate = 44100.0;
+
+// The engine's tempo parameter tops out here; the synced times follow faster
+// tempi. A host tempo above the other bound is taken as that bound.
+constexpr int highestEngineTempo = 999;
+constexpr double highestHostTempo = 100000.0;
 } // namespace
 
 TovkAudioProcessor::InternalParameterUpdate::InternalParameterUpdate(const TovkAudioProcessor& processor)
@@ -47,15 +53,23 @@ TovkAudioProcessor::TovkAudioProcessor()
             if (valueTreeState.getParameter(name) != nullptr)
                 valueTreeState.addParameterListener(name, this);
 
-    noteParamIndex = findEngineParameterIndex("noteA");
-    voiceSlotCount = findEngineParameterIndex("noteZZZ") - noteParamIndex + 1;
-    velocityParamIndex = findEngineParameterIndex("velA");
+    noteParamIndex = findEngineParameterIndex(engine_names::firstNote);
+    voiceSlotCount = findEngineParameterIndex(engine_names::lastNote) - noteParamIndex + 1;
+    velocityParamIndex = findEngineParameterIndex(engine_names::firstVelocity);
 
     for (const HostParameter& parameter : hostParameters)
-    {
         programParameterIds.add(parameter.id);
-        lastParameterValues.add(0.0f);
-    }
+
+    findConversionIndices();
+
+    // The engine starts from its own defaults, the host from the layout's: bring
+    // the engine to the host parameters' values once, as their changes would,
+    // with every stored value starting at its parameter's value.
+    for (int i = 0; i < hostParameterCount; ++i)
+        lastParameterValues[static_cast<size_t>(i)] = valueTreeState.getRawParameterValue(programParameterIds[i])->load();
+    for (int index = 0; index < ep::count; ++index)
+        if (treeValues[static_cast<size_t>(index)] != nullptr)
+            convertParameter(index, currentValue(index));
 
     presetManager.refreshPresetList();
     numPrograms = presetManager.presetPaths.size() + 1;
@@ -104,30 +118,107 @@ void TovkAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
 void TovkAudioProcessor::releaseResources() {}
 
-void TovkAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void TovkAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    // Still to come here, before the engine runs: the host tempo and its
-    // re-sends, the oscillator sync pulses and the notes of the block.
-
-    const int frames = buffer.getNumSamples();
-    const int channels = std::min(buffer.getNumChannels(), getTotalNumOutputChannels());
-
     if (allocatedBlockSize == 0)
     {
-        buffer.clear();
+        buffer.clear(); // not prepared: there are no engine buffers to render into
         return;
     }
 
-    // A block longer than the host announced is rendered in slices.
+    applyRequestedVoiceCount();
+
+    readHostTempo();
+    const int tempo = tempoBpm.load(std::memory_order_relaxed);
+    if (tempo != lastTempoBpm)
+        resendTempoDependentChoices();
+
+    {
+        const InternalParameterUpdate update(*this);
+        if (tempo != lastTempoBpm)
+        {
+            setParameter(tempoIndex, static_cast<float>(std::min(tempo, highestEngineTempo)));
+            lastTempoBpm = tempo;
+        }
+
+        // A note that started in the first voice resets the LFO phases for one block.
+        for (int o = 0; o < engine_names::oscillatorCount; ++o)
+        {
+            setParameter(syncPulseIndex[o], oscSyncTrigger[o] ? 1.0f : 0.0f);
+            oscSyncTrigger[o] = false;
+        }
+    }
+
+    handleMidi(midiMessages);
+    renderEngine(buffer);
+}
+
+// "AAPolo" may change on any thread; the voices follow on this one.
+void TovkAudioProcessor::applyRequestedVoiceCount()
+{
+    const int requested = requestedVoiceCount.load(std::memory_order_relaxed);
+    if (requested == voiceCount)
+        return;
+
+    voiceCount = requested;
+    const InternalParameterUpdate update(*this);
+    resendVoiceParameters();
+}
+
+// The play head's tempo, in whole beats per minute, when it reports a usable one.
+void TovkAudioProcessor::readHostTempo()
+{
+    juce::AudioPlayHead* head = getPlayHead();
+    if (head == nullptr)
+        return;
+
+    const juce::Optional<juce::AudioPlayHead::PositionInfo> position = head->getPosition();
+    if (!position.hasValue())
+        return;
+
+    const juce::Optional<double> bpm = position->getBpm();
+    if (bpm.hasValue() && std::isfinite(*bpm) && *bpm >= 1.0)
+        tempoBpm.store(static_cast<int>(std::min(*bpm, highestHostTempo)), std::memory_order_relaxed);
+}
+
+// Every tempo-synced time, glide and LFO rate again, at the new tempo.
+void TovkAudioProcessor::resendTempoDependentChoices()
+{
+    using namespace engine_names;
+    const auto resendCurrent = [this](int index) { convertParameter(index, currentValue(index)); };
+    const auto resendStored = [this](int index) { convertParameter(index, storedValue(index)); };
+
+    if (lfoSyncOn[0].load(std::memory_order_relaxed))
+        resendCurrent(oscillatorIndex[0][lfoSpeedSync]);
+    resendCurrent(oscillatorIndex[0][glideSync]);
+    resendCurrent(envelopeIndex[ampEnvelope][loopChoice]);
+    resendCurrent(envelopeIndex[filterEnvelope][loopChoice]);
+    resendCurrent(oscillatorIndex[1][glideSync]);
+    resendCurrent(oscillatorIndex[2][glideSync]);
+    for (int e = 2; e < envelopeCount; ++e)
+        resendStored(envelopeIndex[e][loopChoice]);
+    resendStored(oscillatorIndex[1][lfoSpeedSync]);
+    resendStored(oscillatorIndex[2][lfoSpeedSync]);
+}
+
+// The engine over the block, in slices of at most the prepared size. The first
+// two output channels carry its left and right output, further ones are
+// cleared; a slice whose perform fails comes out silent.
+void TovkAudioProcessor::renderEngine(juce::AudioBuffer<float>& buffer)
+{
+    const int frames = buffer.getNumSamples();
+    const int channels = std::min(buffer.getNumChannels(), getTotalNumOutputChannels());
+
     for (int start = 0; start < frames; start += allocatedBlockSize)
     {
         const int length = std::min(allocatedBlockSize, frames - start);
-        SynthEngine::perform(engineState.get(), engineInputs, engineOutputs, length);
+        const bool rendered =
+            SynthEngine::perform(engineState.get(), engineInputs, engineOutputs, length) == SynthEngine::noError;
 
         for (int channel = 0; channel < channels; ++channel)
         {
             float* out = buffer.getWritePointer(channel, start);
-            if (channel < 2)
+            if (rendered && channel < 2)
                 for (int i = 0; i < length; ++i)
                     out[i] = static_cast<float>(engineOutputs[channel][i]);
             else
@@ -199,12 +290,6 @@ void TovkAudioProcessor::updateTrackProperties(const TrackProperties& properties
     trackColour.set(properties.colour);
     if (juce::AudioProcessorEditor* editor = getActiveEditor())
         editor->repaint();
-}
-
-void TovkAudioProcessor::parameterChanged(const juce::String&, float)
-{
-    // The conversion of host parameter changes into engine parameters is
-    // still to come: until then the engine keeps its own defaults.
 }
 
 const juce::String TovkAudioProcessor::getInputChannelName(int channelIndex) const

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "presets/PresetManager.h"
+#include "processor/EngineNames.h"
+#include "processor/ParameterLayout.h"
 #include "processor/SharedValues.h"
 
 #include "SynthEngine.h"
@@ -112,18 +114,97 @@ private:
         void operator()(SynthEngine* engine) const { SynthEngine::destroy(engine); }
     };
 
+    // How parameter conversion handles a host parameter, by engine index.
+    enum class Conversion : juce::uint8
+    {
+        forward,
+        voiceCount,
+        lfoSyncSwitch,
+        lfoSpeedSync,
+        lfoFreeSpeed,
+        glideSync,
+        glideTime,
+        envelopeLoop,
+        envelopeTime,
+        levelOffset
+    };
+
+    struct ConversionRule
+    {
+        Conversion kind = Conversion::forward;
+        juce::uint8 unit = 0; // the oscillator or envelope
+        juce::uint8 part = 0; // its parameter (engine_names' enums)
+    };
+
+    // Parameter conversion (ParameterConversion.cpp). convertParameter is
+    // parameterChanged by engine index; re-sends call it directly.
+    void findConversionIndices();
+    void convertParameter(int index, float value);
+    void convertOscillatorParameter(int index, float value, const ConversionRule& rule);
+    void convertEnvelopeParameter(int index, float value, const ConversionRule& rule);
+    float currentValue(int index) const;
+    float storedValue(int index) const;
+    float hostValue(int index, bool current) const;
+    float barMilliseconds() const;
+
+    // MIDI to voices (VoiceAssignment.cpp).
+    void handleMidi(const juce::MidiBuffer& midiMessages);
+    void activatePendingNotes();
+    void noteOn(int note, int velocity);
+    void noteOff(int note);
+    void compactVoices();
+    void resendVoiceParameters();
+
+    // Block processing.
+    void applyRequestedVoiceCount();
+    void readHostTempo();
+    void resendTempoDependentChoices();
+    void renderEngine(juce::AudioBuffer<float>& buffer);
+
     int noteParamIndex = 0;     // engine index of "noteA"
     int voiceSlotCount = 0;     // engine voices: "noteA" .. "noteZZZ"
     int velocityParamIndex = 0; // engine index of "velA"
+
+    // Engine indices found once by name (engine_names).
+    int oscillatorIndex[engine_names::oscillatorCount][engine_names::oscillatorParameterCount] = {};
+    int syncPulseIndex[engine_names::oscillatorCount] = {};
+    int envelopeIndex[engine_names::envelopeCount][engine_names::envelopeParameterCount] = {};
+    int tempoIndex = 0;
+    int pitchWheelIndex = 0;
+
+    // Per engine index: its conversion, its host parameter's value in the
+    // tree (null for internal names) and its position in programParameterIds (-1).
+    std::array<ConversionRule, ep::count> conversionRules {};
+    std::array<std::atomic<float>*, ep::count> treeValues {};
+    std::array<int, ep::count> hostPositions {};
+
+    // Written by conversion on whichever thread changes a parameter, read on
+    // others: each is one whole word.
+    std::atomic<int> tempoBpm { 120 }; // whole beats per minute, at least 1
+    std::atomic<bool> lfoSyncOn[engine_names::oscillatorCount] = {};
+    std::atomic<float> envelopeLoopFactor[engine_names::envelopeCount] = {};
+    std::atomic<int> requestedVoiceCount { 1 }; // "AAPolo"'s count, applied at the next block
+
+    // The audio thread's own. A slot holds a note waiting for activation
+    // (pending) or one with a voice or waiting for one (voice tables).
+    static constexpr int noteSlots = 128;
+    int lastTempoBpm = 0;
+    int voiceCount = 1;
+    bool oscSyncTrigger[engine_names::oscillatorCount] = {};
+    bool notesPending = false;
+    float pendingNotes[noteSlots] = {};
+    float pendingVelocities[noteSlots] = {};
+    float voiceNotes[noteSlots] = {};
+    float voiceVelocities[noteSlots] = {};
 
     int currentProgram = 0;
     int numPrograms = 1;
 
     juce::StringArray programParameterIds; // the host IDs in layout order
-    juce::Array<float> lastParameterValues; // one per ID: the last value received
+    std::array<std::atomic<float>, hostParameterCount> lastParameterValues {}; // one per ID: the last value received
 
     // The engine's input (never filled) and its left and right output. They
-    // exist from the first prepareToPlay on and only ever grow.
+    // exist from the first prepareToPlay on, start cleared and only ever grow.
     int allocatedBlockSize = 0;
     std::array<std::unique_ptr<double[]>, 3> engineBuffers;
     double* engineInputs[1] = {};

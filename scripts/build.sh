@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages), builds everything in
-# Release and installs the plug-in bundle into ~/.vst3/, where Linux hosts look.
+# Release, installs the plug-in bundle into ~/.vst3/, where Linux hosts look,
+# and renders a short phrase through it to build/quelbar-demo.wav.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,9 @@ mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Quelbar.vst3"
 cp -R build/processor/Quelbar_artefacts/Release/VST3/Quelbar.vst3 "$HOME/.vst3/"
 echo "Installed the Quelbar VST 3 plug-in: $HOME/.vst3/Quelbar.vst3"
+
+# Proof that the instrument plays: the render tool's built-in phrase through
+# the installed plug-in, written to a WAV file in the build tree.
+build/tools/quelbar_render_artefacts/Release/quelbar_render \
+    --plugin "$HOME/.vst3/Quelbar.vst3" --out build/quelbar-demo.wav
+echo "The demo phrase: $(pwd)/build/quelbar-demo.wav"

@@ -47,7 +47,7 @@ TEST(IndexParameterAccess, ValuesMapOntoTheEngineRange)
         float value;
         const char* text;
     } cases[] = {
-        { ep::AAAmpSustain, 0.7f, "0.7 " },         // reset 0.7 of 0 .. 1
+        { ep::AAAmpSustain, 0.5f, "0.5 " },         // the host's default 0.5 of 0 .. 1
         { cutoff, 1.0f, "1 " },                     // at its maximum
         { ep::midiBPM, -0.001002004f, "-0.001002 " }, // reset 0 lies below its range 1 .. 999
         { 156, 0.0f, "0 " },

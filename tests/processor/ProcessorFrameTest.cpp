@@ -55,7 +55,16 @@ TEST(ProcessorFrame, EveryNameItLooksUpIsAnEngineParameter)
     }
 
     // The engine names the processor looks up beyond the host IDs.
-    for (const char* name : { "noteA", "noteZZZ", "velA" })
+    std::vector<const char*> names = { engine_names::voiceCount, engine_names::tempo,     engine_names::pitchWheel,
+                                       engine_names::firstNote,  engine_names::lastNote, engine_names::firstVelocity };
+    for (const engine_names::Oscillator& oscillator : engine_names::oscillators)
+    {
+        names.insert(names.end(), std::begin(oscillator.names), std::end(oscillator.names));
+        names.push_back(oscillator.syncPulse);
+    }
+    for (const engine_names::Envelope& envelope : engine_names::envelopes)
+        names.insert(names.end(), std::begin(envelope.names), std::end(envelope.names));
+    for (const char* name : names)
         EXPECT_EQ(processor.getParameterName(processor.findEngineParameterIndex(name)), name) << name;
 
     EXPECT_EQ(processor.findEngineParameterIndex("NoSuchParameter"), 0);

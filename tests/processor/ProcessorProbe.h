@@ -3,6 +3,8 @@
 
 #include "processor/TovkAudioProcessor.h"
 
+#include <vector>
+
 struct TovkAudioProcessorProbe
 {
     static int noteParamIndex(const TovkAudioProcessor& p) { return p.noteParamIndex; }
@@ -11,6 +13,7 @@ struct TovkAudioProcessorProbe
     static const juce::StringArray& programParameterIds(const TovkAudioProcessor& p) { return p.programParameterIds; }
     static int allocatedBlockSize(const TovkAudioProcessor& p) { return p.allocatedBlockSize; }
     static const double* leftOutput(const TovkAudioProcessor& p) { return p.engineOutputs[0]; }
+    static int voiceCount(const TovkAudioProcessor& p) { return p.voiceCount; }
 };
 
 // The engine's current value of one parameter.
@@ -20,3 +23,65 @@ inline double engineValue(const TovkAudioProcessor& p, int index)
     SynthEngine::getParameter(p.engineState.get(), index, &value);
     return value;
 }
+
+// The engine's value written by the processor itself, as its own handlers do.
+inline void setEngineValue(TovkAudioProcessor& p, int index, float value)
+{
+    const TovkAudioProcessor::InternalParameterUpdate update(p);
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    p.setParameter(index, value);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+// A play head that reports a tempo, or none.
+struct TempoPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(bpm);
+        return info;
+    }
+
+    juce::Optional<double> bpm = 120.0;
+};
+
+// A processor prepared at 44100 Hz for blocks of `blockSize`, with a play head.
+class PlayingProcessor
+{
+public:
+    explicit PlayingProcessor(int blockSize = 32) : size(blockSize)
+    {
+        processor.setPlayHead(&playHead);
+        processor.enableAllBuses();
+        processor.prepareToPlay(44100.0, blockSize);
+    }
+
+    // Sets a host parameter to a plain value (a choice by its item index), as
+    // the editor or the host does; the tree reports a change to the processor.
+    void set(const char* id, float plain)
+    {
+        juce::RangedAudioParameter* parameter = processor.valueTreeState.getParameter(id);
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+    }
+
+    // One block with these MIDI events; returns its left channel.
+    std::vector<float> block(const std::vector<juce::MidiMessage>& events = {}, int frames = 0)
+    {
+        juce::AudioBuffer<float> buffer(2, frames > 0 ? frames : size);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (const juce::MidiMessage& event : events)
+            midi.addEvent(event, 0);
+        processor.processBlock(buffer, midi);
+        return { buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples() };
+    }
+
+    double engine(int index) const { return engineValue(processor, index); }
+
+    TempoPlayHead playHead; // outlives the processor that points to it
+    TovkAudioProcessor processor;
+
+private:
+    const int size;
+};

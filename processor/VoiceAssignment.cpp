@@ -1,0 +1,143 @@
+// MIDI notes to the engine's 16 voices. A note-on waits in a slot of its own
+// until the next block makes it a voice; slots below the voice count drive
+// engine voices, higher ones hold notes waiting for a voice (no stealing).
+// A slot is free while its velocity is 0, so note number 0 never sounds.
+#include "processor/TovkAudioProcessor.h"
+
+void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
+{
+    const InternalParameterUpdate update(*this);
+
+    if (notesPending)
+        activatePendingNotes();
+
+    // Every event acts at the block start, whatever its channel.
+    for (const juce::MidiMessageMetadata event : midiMessages)
+    {
+        if (event.numBytes < 3)
+            continue;
+        const int status = event.data[0] & 0xf0;
+        const int first = event.data[1];
+        const int second = event.data[2];
+
+        if (status == 0xe0)
+            setParameter(pitchWheelIndex, static_cast<float>(-1.0 + 2.0 * (second * 128 + first) / 16383.0));
+        else if (status == 0x90 && second != 0)
+            noteOn(first, second);
+        else if (status == 0x80 || status == 0x90)
+            noteOff(first);
+    }
+
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        if (voiceNotes[i] != 0.0f)
+            setParameter(noteParamIndex + i, voiceNotes[i]);
+        setParameter(velocityParamIndex + i, voiceVelocities[i]);
+    }
+}
+
+// The notes that arrived in the last block become voices (or wait for one).
+void TovkAudioProcessor::activatePendingNotes()
+{
+    for (int i = 0; i < noteSlots; ++i)
+    {
+        if (pendingNotes[i] == 0.0f)
+            continue;
+
+        if (i == 0)
+        {
+            // OSC 1's LFO keeps running through a new note when it follows the key.
+            if (currentValue(oscillatorIndex[0][engine_names::lfoSpeedSync]) != 0.0f)
+                oscSyncTrigger[0] = true;
+            oscSyncTrigger[1] = true;
+            oscSyncTrigger[2] = true;
+        }
+
+        voiceNotes[i] = pendingNotes[i];
+        voiceVelocities[i] = pendingVelocities[i];
+        pendingNotes[i] = 0.0f;
+        pendingVelocities[i] = 0.0f;
+
+        if (i < voiceCount)
+        {
+            setParameter(noteParamIndex + i, voiceNotes[i]);
+            setParameter(velocityParamIndex + i, voiceVelocities[i]);
+        }
+    }
+
+    notesPending = false;
+    compactVoices();
+}
+
+void TovkAudioProcessor::noteOn(int note, int velocity)
+{
+    notesPending = true;
+    for (int slot = 0; slot < noteSlots; ++slot)
+    {
+        if (voiceNotes[slot] == 0.0f && pendingNotes[slot] == 0.0f)
+        {
+            pendingNotes[slot] = static_cast<float>(note);
+            pendingVelocities[slot] = static_cast<float>(velocity);
+            break;
+        }
+    }
+    compactVoices();
+}
+
+// Releases every slot of the note; its engine note stays, so the release
+// sounds at its pitch.
+void TovkAudioProcessor::noteOff(int note)
+{
+    const float released = static_cast<float>(note);
+    for (int slot = 0; slot < noteSlots; ++slot)
+    {
+        if (voiceNotes[slot] == released)
+        {
+            if (slot < voiceSlotCount)
+                setParameter(velocityParamIndex + slot, 0.0f);
+            voiceNotes[slot] = 0.0f;
+            voiceVelocities[slot] = 0.0f;
+        }
+        if (pendingNotes[slot] == released)
+        {
+            pendingNotes[slot] = 0.0f;
+            pendingVelocities[slot] = 0.0f;
+        }
+    }
+    compactVoices();
+}
+
+// Each free voice takes the waiting note in the lowest slot, so that either
+// every voice is held or no note waits.
+void TovkAudioProcessor::compactVoices()
+{
+    for (int j = 0; j < voiceCount; ++j)
+    {
+        if (voiceVelocities[j] != 0.0f)
+            continue;
+        for (int k = voiceCount; k < noteSlots; ++k)
+        {
+            if (voiceVelocities[k] != 0.0f)
+            {
+                voiceNotes[j] = voiceNotes[k];
+                voiceVelocities[j] = voiceVelocities[k];
+                voiceNotes[k] = 0.0f;
+                voiceVelocities[k] = 0.0f;
+                break;
+            }
+        }
+    }
+}
+
+// The whole voice picture after the voice count changed: voices above the
+// count fall silent, their notes keep waiting in their slots.
+void TovkAudioProcessor::resendVoiceParameters()
+{
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        setParameter(noteParamIndex + i, voiceNotes[i]);
+        setParameter(velocityParamIndex + i, voiceVelocities[i]);
+    }
+    for (int i = voiceCount; i < voiceSlotCount; ++i)
+        setParameter(velocityParamIndex + i, 0.0f);
+}

@@ -1,0 +1,226 @@
+// Block processing when the host misbehaves: blocks before preparation or
+// larger than prepared, an engine in error, unusable tempi, and a voice count
+// changed on another thread while the audio thread plays.
+#include "ProcessorProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <thread>
+
+namespace
+{
+// Allocations made through operator new while a thread counts its own.
+std::atomic<int> allocations { 0 };
+thread_local bool countingAllocations = false;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations)
+        ++allocations;
+    if (void* memory = std::malloc(size != 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace
+{
+bool isSilent(const std::vector<float>& samples)
+{
+    return std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; });
+}
+
+// A held A4 through blocks of `blockSize` after a first block of 512 that
+// carries the note-on; the left channel from the note's start on.
+std::vector<float> heldNote(int preparedSize, int blockSize, int frames)
+{
+    PlayingProcessor p(preparedSize);
+    p.block({ juce::MidiMessage::noteOn(1, 69, juce::uint8 { 100 }) }, 512);
+    std::vector<float> out;
+    while (static_cast<int>(out.size()) < frames)
+    {
+        const std::vector<float> block = p.block({}, blockSize);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    out.resize(static_cast<size_t>(frames));
+    return out;
+}
+} // namespace
+
+TEST(BlockProcessing, ABlockBeforePreparationIsClearedWithoutRunningTheEngine)
+{
+    TovkAudioProcessor processor;
+    ASSERT_TRUE(processor.enableAllBuses());
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    buffer.setSample(0, 10, 0.5f);
+    buffer.setSample(1, 200, -0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8 { 100 }), 0);
+
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(buffer.getMagnitude(0, 256), 0.0f);
+    EXPECT_EQ(processor.engineState->errorCode, SynthEngine::noError); // no sticky "missing buffer"
+}
+
+// A block larger than prepared renders in slices of the prepared size, with
+// the same sound as blocks of the prepared size.
+TEST(BlockProcessing, ABlockLargerThanPreparedRendersInSlices)
+{
+    const int frames = 3 * 8192;
+    const std::vector<float> reference = heldNote(512, 512, frames);
+    ASSERT_GT(*std::max_element(reference.begin(), reference.end()), 0.01f);
+    EXPECT_EQ(heldNote(512, 8192, frames), reference);
+    EXPECT_EQ(heldNote(512, 700, frames), reference); // slices of 512 and 188
+}
+
+// After an engine error the last good block must not play on.
+TEST(BlockProcessing, AnEngineErrorGivesSilentBlocks)
+{
+    PlayingProcessor p(256);
+    p.block({ juce::MidiMessage::noteOn(1, 69, juce::uint8 { 100 }) });
+    EXPECT_FALSE(isSilent(p.block()));
+
+    p.processor.engineState->errorCode = SynthEngine::budgetExhausted;
+    EXPECT_TRUE(isSilent(p.block()));
+    EXPECT_TRUE(isSilent(p.block({}, 1000))); // in every slice
+
+    // Grown buffers start cleared.
+    p.processor.prepareToPlay(44100.0, 4096);
+    const double* left = TovkAudioProcessorProbe::leftOutput(p.processor);
+    EXPECT_TRUE(std::all_of(left, left + 4096, [](double s) { return s == 0.0; }));
+}
+
+// The tempo is taken only when the play head reports a finite one of at
+// least 1 beat per minute; a huge one is bounded before it becomes a whole
+// number. Synced times follow it (here a glide of a quarter bar, 60000 / tempo ms).
+TEST(BlockProcessing, TakesOnlyUsableHostTempi)
+{
+    PlayingProcessor p;
+    p.set("AAGlideSync", 8); // "1/4"
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        juce::Optional<double> reported;
+        double glide, midiBpm;
+    } cases[] = {
+        { 120.9, 500.0, 120 },            // whole beats per minute: 120
+        { 60.0, 1000.0, 60 },
+        { 0.0, 1000.0, 60 },              // kept
+        { -30.0, 1000.0, 60 },
+        { nan, 1000.0, 60 },
+        { infinity, 1000.0, 60 },
+        { juce::nullopt, 1000.0, 60 },    // a play head without a tempo
+        { 1200.0, 50.0, 999 },            // synced times follow, the engine's tempo stops at 999
+        { 1.0e300, 0.6, 999 },            // bounded at 100000
+        { 1.0, 60000.0, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.reported.hasValue() ? *c.reported : -1.0));
+        p.playHead.bpm = c.reported;
+        p.block();
+        EXPECT_FLOAT_EQ(static_cast<float>(p.engine(ep::AAGlide)), static_cast<float>(c.glide));
+        EXPECT_EQ(p.engine(ep::midiBPM), c.midiBpm);
+    }
+}
+
+// The re-send follows whole-number tempo changes only.
+TEST(BlockProcessing, ResendsWhenTheWholeNumberTempoChanges)
+{
+    PlayingProcessor p;
+    p.set("AAGlideSync", 8); // "1/4"
+    p.playHead.bpm = 120.2;
+    p.block();
+    EXPECT_FLOAT_EQ(static_cast<float>(p.engine(ep::AAGlide)), 500.0f);
+
+    setEngineValue(p.processor, ep::AAGlide, 1.0f); // marks whether the next blocks re-send
+    p.playHead.bpm = 120.9;
+    p.block();
+    EXPECT_EQ(p.engine(ep::AAGlide), 1.0);
+
+    p.playHead.bpm = 121.0;
+    p.block();
+    EXPECT_FLOAT_EQ(static_cast<float>(p.engine(ep::AAGlide)), 60000.0f / 121.0f);
+}
+
+// A voice count chosen on another thread reaches the voices only when the
+// audio thread starts its next block, so the held notes stay consistent.
+TEST(BlockProcessing, AVoiceCountFromAnotherThreadWaitsForTheNextBlock)
+{
+    PlayingProcessor p;
+    p.set("AAPolo", 7); // 8 voices
+    std::vector<juce::MidiMessage> chord;
+    for (int i = 0; i < 8; ++i)
+        chord.push_back(juce::MidiMessage::noteOn(1, 50 + i, juce::uint8 { 100 }));
+    p.block(chord);
+    p.block();
+
+    std::thread([&] { p.set("AAPolo", 3); }).join(); // 4 voices, chosen on the editor's thread
+    for (int v = 0; v < 8; ++v)
+        EXPECT_EQ(p.engine(ep::velA + v), 100.0) << v; // nothing touched the voices yet
+
+    p.block();
+    for (int v = 0; v < 8; ++v)
+        EXPECT_EQ(p.engine(ep::velA + v), v < 4 ? 100.0 : 0.0) << v;
+
+    p.block({ juce::MidiMessage::noteOff(1, 50) }); // voice A takes the lowest waiting note
+    EXPECT_EQ(p.engine(ep::noteA), 54.0);
+    EXPECT_EQ(p.engine(ep::velA), 100.0);
+}
+
+// The audio thread's work allocates nothing: blocks with notes, the pitch
+// wheel, tempo changes with their re-sends, sync pulses, a new voice count,
+// slices of a long block, and host automation arriving on the audio thread.
+TEST(BlockProcessing, TheAudioThreadAllocatesNothing)
+{
+    PlayingProcessor p(256);
+    p.set("AAOscASync", 1);
+    p.set("AAGlideSync", 3);
+    p.set("OscApitchLoop", 6);
+    const juce::String glide("AAGlide"), attack("AAAmpAttack"), polo("AAPolo"), loop("AAFilterLoop");
+    juce::AudioBuffer<float> buffer(2, 1024);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1024);
+
+    const std::vector<std::vector<juce::MidiMessage>> blocks = {
+        { juce::MidiMessage::noteOn(1, 60, juce::uint8 { 100 }), juce::MidiMessage::noteOn(1, 64, juce::uint8 { 90 }) },
+        { juce::MidiMessage::pitchWheel(1, 12000) },
+        { juce::MidiMessage::noteOff(1, 60), juce::MidiMessage::noteOn(1, 67, juce::uint8 { 80 }) },
+        {},
+    };
+    for (size_t b = 0; b < blocks.size(); ++b)
+    {
+        midi.clear();
+        for (const juce::MidiMessage& event : blocks[b])
+            midi.addEvent(event, 0);
+        p.playHead.bpm = 90.0 + 10.0 * static_cast<double>(b);
+
+        countingAllocations = true;
+        p.processor.parameterChanged(glide, 100.0f + static_cast<float>(b));
+        p.processor.parameterChanged(attack, 20.0f);
+        p.processor.parameterChanged(loop, static_cast<float>(b));
+        p.processor.parameterChanged(polo, static_cast<float>(b));
+        p.processor.processBlock(buffer, midi);
+        countingAllocations = false;
+    }
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_GT(buffer.getMagnitude(0, 0, 1024), 0.0f);
+}

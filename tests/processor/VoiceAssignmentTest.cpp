@@ -1,0 +1,194 @@
+// MIDI to voices, as the engine sees it block by block: which voice holds
+// which note at what velocity, the pitch wheel and the one-block sync pulses.
+#include "ProcessorProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MidiMessage on(int note, int velocity = 100)
+{
+    return juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity));
+}
+
+juce::MidiMessage off(int note)
+{
+    return juce::MidiMessage::noteOff(1, note);
+}
+
+struct Voice
+{
+    int note, velocity;
+};
+
+// One block: its events, then the engine's voices from A on (every voice
+// beyond the list must be silent; a silent voice's note is not checked).
+struct Block
+{
+    std::vector<juce::MidiMessage> events;
+    std::vector<Voice> voices;
+};
+
+struct Sequence
+{
+    const char* name;
+    float voiceChoice; // "AAPolo": 0 is mono, 15 is 16 voices
+    std::vector<Block> blocks;
+};
+
+std::vector<juce::MidiMessage> notesFrom(int first, int count)
+{
+    std::vector<juce::MidiMessage> events;
+    for (int i = 0; i < count; ++i)
+        events.push_back(on(first + i, 10 + i));
+    return events;
+}
+
+std::vector<Voice> voicesFrom(int first, int count)
+{
+    std::vector<Voice> voices;
+    for (int i = 0; i < count; ++i)
+        voices.push_back({ first + i, 10 + i });
+    return voices;
+}
+
+void expectVoices(const PlayingProcessor& p, const std::vector<Voice>& expected)
+{
+    for (int v = 0; v < 16; ++v)
+    {
+        SCOPED_TRACE(testing::Message() << "voice " << v);
+        const Voice want = v < static_cast<int>(expected.size()) ? expected[static_cast<size_t>(v)] : Voice { 0, 0 };
+        EXPECT_EQ(p.engine(ep::velA + v), want.velocity);
+        if (want.velocity != 0)
+        {
+            EXPECT_EQ(p.engine(ep::noteA + v), want.note);
+        }
+    }
+}
+} // namespace
+
+TEST(VoiceAssignment, EventSequences)
+{
+    std::vector<Voice> seventeenthInC = voicesFrom(40, 16);
+    seventeenthInC[2] = { 80, 99 };
+
+    const Sequence sequences[] = {
+        { "a note sounds from the block after its note-on, its release from its note-off",
+          0,
+          { { { on(60, 100) }, {} }, { {}, { { 60, 100 } } }, { { off(60) }, {} } } },
+        { "16 voices: 16 notes sound, a 17th waits and takes the first voice freed",
+          15,
+          { { notesFrom(40, 16), {} },
+            { {}, voicesFrom(40, 16) },
+            { { on(80, 99) }, voicesFrom(40, 16) },
+            { {}, voicesFrom(40, 16) },
+            { { off(42) }, seventeenthInC } } },
+        { "mono: a second key waits, then takes the voice with its own velocity",
+          0,
+          { { { on(60, 100) }, {} },
+            { { on(64, 70) }, { { 60, 100 } } },
+            { {}, { { 60, 100 } } },
+            { { off(60) }, { { 64, 70 } } },
+            { { off(64) }, {} } } },
+        { "a note-on and its note-off in one block never sound",
+          15,
+          { { { on(60), off(60) }, {} }, { {}, {} }, { {}, {} } } },
+        { "a key struck again takes a second voice; one note-off releases both",
+          15,
+          { { { on(60, 90) }, {} },
+            { { on(60, 50) }, { { 60, 90 } } },
+            { {}, { { 60, 90 }, { 60, 50 } } },
+            { { off(60) }, {} } } },
+        { "note number 0 never sounds",
+          15,
+          { { { on(0), on(62, 80) }, {} }, { {}, { { 62, 80 } } }, { { off(0) }, { { 62, 80 } } } } },
+        { "the channel makes no difference",
+          15,
+          { { { juce::MidiMessage::noteOn(3, 60, juce::uint8 { 90 }), juce::MidiMessage::noteOn(16, 64, juce::uint8 { 80 }) },
+              {} },
+            { { juce::MidiMessage::noteOff(7, 60) }, { { 0, 0 }, { 64, 80 } } } } },
+    };
+
+    for (const Sequence& sequence : sequences)
+    {
+        SCOPED_TRACE(sequence.name);
+        PlayingProcessor p;
+        p.set("AAPolo", sequence.voiceChoice);
+        for (size_t b = 0; b < sequence.blocks.size(); ++b)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << b);
+            p.block(sequence.blocks[b].events);
+            expectVoices(p, sequence.blocks[b].voices);
+        }
+    }
+}
+
+// Fewer voices silence the upper ones but keep their notes waiting; a voice
+// freed later takes the waiting note of the lowest slot.
+TEST(VoiceAssignment, LoweringTheVoiceCountKeepsNotesWaiting)
+{
+    PlayingProcessor p;
+    p.set("AAPolo", 7); // 8 voices
+    p.block(notesFrom(40, 8));
+    p.block();
+    expectVoices(p, voicesFrom(40, 8));
+
+    p.set("AAPolo", 3); // 4 voices
+    p.block();
+    expectVoices(p, voicesFrom(40, 4));
+
+    p.block({ off(41) });
+    expectVoices(p, { { 40, 10 }, { 44, 14 }, { 42, 12 }, { 43, 13 } });
+
+    p.set("AAPolo", 15); // the waiting notes sound again
+    p.block();
+    expectVoices(p, { { 40, 10 }, { 44, 14 }, { 42, 12 }, { 43, 13 }, { 0, 0 }, { 45, 15 }, { 46, 16 }, { 47, 17 } });
+}
+
+TEST(VoiceAssignment, PitchWheelSpansOneSemitoneEachWay)
+{
+    PlayingProcessor p;
+    const std::pair<int, float> cases[] = { { 0, -1.0f }, { 16383, 1.0f }, { 8192, 1.0f / 16383.0f }, { 4096, -0.49996948f } };
+    for (const auto& [wheel, semitones] : cases)
+    {
+        p.block({ juce::MidiMessage::pitchWheel(1, wheel) });
+        EXPECT_FLOAT_EQ(static_cast<float>(p.engine(ep::pitchWheel)), semitones) << wheel;
+    }
+
+    // The last event of a block wins.
+    p.block({ juce::MidiMessage::pitchWheel(1, 0), juce::MidiMessage::pitchWheel(2, 16383) });
+    EXPECT_EQ(p.engine(ep::pitchWheel), 1.0);
+}
+
+// A note that starts in the first voice resets the oscillators' LFO phases
+// for exactly one block, the block after the note starts; OSC 1's LFO keeps
+// running when it follows the key.
+TEST(VoiceAssignment, SyncPulsesLastOneBlock)
+{
+    for (const float osc1SpeedSync : { 1.0f, 0.0f })
+    {
+        SCOPED_TRACE(osc1SpeedSync == 0.0f ? "OSC 1 LFO at the key" : "OSC 1 LFO synced to the tempo");
+        PlayingProcessor p;
+        p.set("AAPolo", 1);
+        p.set("AAOscAspeedSync", osc1SpeedSync);
+
+        const struct
+        {
+            std::vector<juce::MidiMessage> events;
+            double pulse; // of OSC 2 and OSC 3; OSC 1 too unless it follows the key
+        } blocks[] = {
+            { { on(60) }, 0 }, // note-on
+            { {}, 0 },         // the note starts
+            { { on(64) }, 1 }, // the pulse; the second note lands in voice B: no pulse
+            { {}, 0 },
+            { {}, 0 },
+        };
+        for (size_t b = 0; b < std::size(blocks); ++b)
+        {
+            p.block(blocks[b].events);
+            EXPECT_EQ(p.engine(ep::oscSync), osc1SpeedSync != 0.0f ? blocks[b].pulse : 0.0) << "block " << b;
+            EXPECT_EQ(p.engine(ep::oscBSync), blocks[b].pulse) << "block " << b;
+            EXPECT_EQ(p.engine(ep::oscCSync), blocks[b].pulse) << "block " << b;
+        }
+    }
+}

@@ -1,0 +1,348 @@
+// quelbar_render: plays a standard MIDI file (or a short phrase of its own)
+// through the Quelbar VST 3 plug-in, as a host does, and writes the sound to a
+// 24-bit WAV file. It prints how much faster than real time the plug-in ran.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace
+{
+const char* const usage = R"(Usage: quelbar_render [options] [file.mid]
+
+Plays the MIDI file (without one: a short built-in phrase) through Quelbar.vst3
+and writes the sound to a 24-bit stereo WAV file.
+
+Options:
+  --out FILE        the WAV file to write (default: quelbar-render.wav)
+  --rate HZ         sample rate (default: 48000)
+  --block N         samples per block (default: 512)
+  --tempo BPM       tempo that the play head reports (default: 120); the
+                    built-in phrase follows it, a MIDI file keeps its own timing
+  --set ID=VALUE    sets a parameter before playing; may be repeated. VALUE as
+                    the plug-in shows it: a number in the parameter's units
+                    (--set AACutoff=2000) or a choice's item or item number
+                    (--set "AAAmpLoop=Loop 1/4", --set AAPolo=7)
+  --tail SECONDS    time rendered after the last MIDI event (default: 2)
+  --plugin PATH     the Quelbar.vst3 bundle (default: the one built with this tool)
+)";
+
+struct Options
+{
+    juce::File midiFile;
+    juce::File outputFile = juce::File::getCurrentWorkingDirectory().getChildFile("quelbar-render.wav");
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double tempo = 120.0;
+    double tailSeconds = 2.0;
+    std::vector<std::pair<juce::String, juce::String>> settings; // ID and value text, in the order given
+    juce::File bundle = juce::File(QUELBAR_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+};
+
+bool fail(const juce::String& message)
+{
+    std::cerr << "quelbar_render: " << message << std::endl;
+    return false;
+}
+
+bool parseArguments(const juce::StringArray& args, Options& options)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const juce::String& arg = args[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << usage;
+            std::exit(0);
+        }
+
+        if (!arg.startsWith("--"))
+        {
+            options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile(arg);
+            continue;
+        }
+
+        if (i + 1 >= args.size())
+            return fail(arg + " needs a value");
+        const juce::String value = args[++i];
+
+        if (arg == "--out")
+            options.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (arg == "--plugin")
+            options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (arg == "--rate")
+            options.sampleRate = value.getDoubleValue();
+        else if (arg == "--block")
+            options.blockSize = value.getIntValue();
+        else if (arg == "--tempo")
+            options.tempo = value.getDoubleValue();
+        else if (arg == "--tail")
+            options.tailSeconds = value.getDoubleValue();
+        else if (arg == "--set" && value.containsChar('='))
+        {
+            options.settings.emplace_back(value.upToFirstOccurrenceOf("=", false, false).trim(),
+                                          value.fromFirstOccurrenceOf("=", false, false).trim());
+        }
+        else
+            return fail("unknown option or bad value: " + arg + " " + value);
+    }
+
+    if (!(options.sampleRate >= 8000.0 && options.sampleRate <= 384000.0))
+        return fail("the sample rate must lie between 8000 and 384000 Hz");
+    if (options.blockSize < 1 || options.blockSize > 65536)
+        return fail("the block size must lie between 1 and 65536 samples");
+    if (!(options.tempo >= 1.0 && options.tempo <= 999.0))
+        return fail("the tempo must lie between 1 and 999 beats per minute");
+    if (!(options.tailSeconds >= 0.0 && options.tailSeconds <= 60.0))
+        return fail("the tail must lie between 0 and 60 seconds");
+    return true;
+}
+
+// A short phrase in beats, for a check that the instrument plays: a falling
+// and rising line over a held low note, then a bent last note.
+juce::MidiMessageSequence builtInPhrase(double tempo)
+{
+    struct Note
+    {
+        int number;
+        double start, length; // beats
+        int velocity;
+    };
+    const Note notes[] = {
+        { 57, 0.0, 0.9, 110 }, { 60, 1.0, 0.4, 90 }, { 64, 1.5, 0.4, 90 }, { 69, 2.0, 0.9, 100 },
+        { 67, 3.0, 0.4, 80 },  { 64, 3.5, 0.4, 80 }, { 62, 4.0, 0.9, 100 }, { 64, 5.0, 0.9, 100 },
+        { 57, 6.0, 2.0, 120 },
+    };
+
+    const double secondsPerBeat = 60.0 / tempo;
+    juce::MidiMessageSequence sequence;
+    for (const Note& note : notes)
+    {
+        sequence.addEvent(juce::MidiMessage::noteOn(1, note.number, static_cast<juce::uint8>(note.velocity)),
+                          note.start * secondsPerBeat);
+        sequence.addEvent(juce::MidiMessage::noteOff(1, note.number), (note.start + note.length) * secondsPerBeat);
+    }
+    for (int step = 0; step <= 8; ++step) // the last note bends up a semitone
+        sequence.addEvent(juce::MidiMessage::pitchWheel(1, 8192 + step * 1023), (7.0 + step * 0.1) * secondsPerBeat);
+    sequence.addEvent(juce::MidiMessage::pitchWheel(1, 8192), 8.0 * secondsPerBeat);
+    sequence.sort();
+    return sequence;
+}
+
+// Every track of the file on one time line, in seconds; meta events left out.
+bool readMidiFile(const juce::File& file, juce::MidiMessageSequence& sequence)
+{
+    juce::FileInputStream stream(file);
+    juce::MidiFile midi;
+    if (!stream.openedOk() || !midi.readFrom(stream))
+        return fail("cannot read the MIDI file " + file.getFullPathName());
+
+    midi.convertTimestampTicksToSeconds();
+    for (int track = 0; track < midi.getNumTracks(); ++track)
+        for (const juce::MidiMessageSequence::MidiEventHolder* event : *midi.getTrack(track))
+            if (!event->message.isMetaEvent() && !event->message.isSysEx())
+                sequence.addEvent(event->message);
+    sequence.sort();
+    return true;
+}
+
+// The play head of a transport that plays from the start at one tempo in 4/4.
+class TransportPlayHead : public juce::AudioPlayHead
+{
+public:
+    TransportPlayHead(double tempo, double sampleRate) : bpm(tempo), rate(sampleRate) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        const double seconds = static_cast<double>(samples) / rate;
+        info.setBpm(bpm);
+        info.setTimeSignature(TimeSignature { 4, 4 });
+        info.setTimeInSamples(samples);
+        info.setTimeInSeconds(seconds);
+        info.setPpqPosition(seconds * bpm / 60.0);
+        info.setIsPlaying(true);
+        return info;
+    }
+
+    juce::int64 samples = 0;
+
+private:
+    const double bpm;
+    const double rate;
+};
+
+// The host parameter of an ID: the VST 3 client numbers each parameter by a
+// hash of its ID text.
+juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    const juce::String number(static_cast<juce::uint32>(id.hashCode()) & 0x7fffffffu);
+    for (juce::AudioProcessorParameter* parameter : instance.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+            if (hosted->getParameterID() == number)
+                return parameter;
+    return nullptr;
+}
+
+// The normalised value of a text as the parameter shows it; -1 when a choice
+// has no such item.
+float normalisedValueOf(juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    if (!parameter.isDiscrete())
+        return parameter.getValueForText(text);
+
+    const int items = parameter.getNumSteps();
+    for (int item = 0; item < items; ++item)
+    {
+        const float value = static_cast<float>(item) / static_cast<float>(items - 1);
+        if (parameter.getText(value, 1024) == text)
+            return value;
+    }
+    if (text.containsOnly("0123456789") && text.isNotEmpty() && text.getIntValue() < items)
+        return static_cast<float>(text.getIntValue()) / static_cast<float>(items - 1);
+    return -1.0f;
+}
+
+bool applySettings(juce::AudioPluginInstance& instance, const Options& options)
+{
+    for (const auto& [id, text] : options.settings)
+    {
+        juce::AudioProcessorParameter* parameter = findParameter(instance, id);
+        if (parameter == nullptr)
+            return fail("the plug-in has no parameter " + id);
+
+        const float value = normalisedValueOf(*parameter, text);
+        if (!(value >= 0.0f && value <= 1.0f))
+            return fail("\"" + text + "\" is not a value of " + id);
+
+        parameter->setValueNotifyingHost(value);
+        std::cout << "  " << id << " = " << parameter->getText(value, 1024) << parameter->getLabel() << "\n";
+    }
+    return true;
+}
+
+bool render(const Options& options)
+{
+    juce::MidiMessageSequence sequence;
+    if (options.midiFile == juce::File())
+        sequence = builtInPhrase(options.tempo);
+    else if (!readMidiFile(options.midiFile, sequence))
+        return false;
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, options.bundle.getFullPathName());
+    if (types.isEmpty())
+        return fail("no plug-in found in " + options.bundle.getFullPathName());
+
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance =
+        format.createInstanceFromDescription(*types.getFirst(), options.sampleRate, options.blockSize, error);
+    if (instance == nullptr)
+        return fail("cannot create the plug-in: " + error);
+
+    std::cout << "Playing " << (options.midiFile == juce::File() ? "the built-in phrase" : options.midiFile.getFullPathName())
+              << " through " << instance->getName() << " at " << options.sampleRate << " Hz, blocks of "
+              << options.blockSize << ", " << options.tempo << " bpm\n";
+
+    instance->enableAllBuses();
+    TransportPlayHead playHead(options.tempo, options.sampleRate);
+    instance->setPlayHead(&playHead);
+    instance->prepareToPlay(options.sampleRate, options.blockSize);
+    if (!applySettings(*instance, options))
+        return false;
+
+    const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
+    const int total = static_cast<int>(std::ceil((lastEvent + options.tailSeconds) * options.sampleRate));
+    const int channels = std::max(2, std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()));
+
+    juce::AudioBuffer<float> sound(2, total);
+    juce::AudioBuffer<float> block(channels, options.blockSize);
+    juce::MidiBuffer midi;
+    int nextEvent = 0;
+    std::chrono::steady_clock::duration busy {};
+
+    for (int start = 0; start < total; start += options.blockSize)
+    {
+        const int length = std::min(options.blockSize, total - start);
+        block.setSize(channels, length, false, false, true);
+        block.clear();
+
+        midi.clear();
+        for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
+        {
+            const juce::MidiMessage& message = sequence.getEventPointer(nextEvent)->message;
+            const auto at = static_cast<juce::int64>(message.getTimeStamp() * options.sampleRate);
+            if (at >= start + length)
+                break;
+            midi.addEvent(message, static_cast<int>(std::max<juce::int64>(0, at - start)));
+        }
+
+        playHead.samples = start;
+        const auto began = std::chrono::steady_clock::now();
+        instance->processBlock(block, midi);
+        busy += std::chrono::steady_clock::now() - began;
+
+        for (int channel = 0; channel < 2; ++channel)
+            sound.copyFrom(channel, start, block, channel, 0, length);
+    }
+    instance->releaseResources();
+
+    float peak = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < total; ++i)
+        {
+            const float sample = sound.getSample(channel, i);
+            if (!std::isfinite(sample))
+                return fail("the plug-in produced a sample that is not a finite number");
+            peak = std::max(peak, std::abs(sample));
+        }
+
+    juce::File output = options.outputFile;
+    output.deleteFile();
+    auto stream = output.createOutputStream();
+    if (stream == nullptr)
+        return fail("cannot write " + output.getFullPathName());
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), options.sampleRate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return fail("cannot write a WAV file at this sample rate");
+    stream.release(); // the writer owns it now
+    writer->writeFromAudioSampleBuffer(sound, 0, total);
+    writer.reset();
+
+    const double seconds = total / options.sampleRate;
+    const double busySeconds = std::chrono::duration<double>(busy).count();
+    std::cout << "Wrote " << juce::String(seconds, 2) << " s of audio (24-bit WAV, peak "
+              << juce::String(juce::Decibels::gainToDecibels(peak, -120.0f), 1) << " dBFS) to "
+              << output.getFullPathName() << "\n"
+              << "Real-time factor: " << juce::String(seconds / std::max(busySeconds, 1.0e-9), 1) << " (rendered "
+              << juce::String(seconds, 2) << " s of audio in " << juce::String(busySeconds, 3) << " s)\n";
+
+    if (peak == 0.0f)
+        return fail("the rendered audio is silent");
+    return true;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const juce::ScopedJuceInitialiser_GUI juceRunning;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+
+    Options options;
+    if (!parseArguments(args, options))
+    {
+        std::cerr << usage;
+        return 1;
+    }
+    return render(options) ? 0 : 1;
+}
