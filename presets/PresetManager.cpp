@@ -1,41 +1,491 @@
 #include "presets/PresetManager.h"
 
+#include "presets/PresetFiles.h"
+#include "processor/StateBlock.h"
 #include "processor/TovkAudioProcessor.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
 
-PresetManager::PresetManager(TovkAudioProcessor& processor)
+namespace fs = std::filesystem;
+
+namespace
 {
-    const juce::File root = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                                .getChildFile("Vostrelka")
-                                .getChildFile(processor.getName())
-                                .getChildFile("Presets");
-    factoryFolder = root.getChildFile("Factory");
-    const juce::File userFolder = root.getChildFile("User");
+const juce::String initName { "Init" };
+const juce::String untitledName { "Untitled" };
+const juce::String namelessName { "Who stole that name?" };
 
-    userFolder.createDirectory();
-    factoryFolder.createDirectory();
+// The longest file name stem presetFileFor makes, in UTF-8 bytes: with the
+// extension within the 255 bytes (Linux) and 255 UTF-16 units (Windows) a
+// file name may have.
+constexpr int longestStemBytes = 200;
 
-    currentFolder = factoryFolder.isDirectory() ? factoryFolder : userFolder;
+fs::path toPath(const juce::File& file)
+{
+    return fs::u8path(file.getFullPathName().toStdString());
+}
+
+juce::String toText(const fs::path& path)
+{
+    return juce::String::fromUTF8(path.u8string().c_str());
+}
+
+// A folder path with symbolic links, "." and ".." resolved (as far as the
+// folder exists; the rest is normalised as text). Empty for an empty or
+// relative path, or when the path cannot be resolved.
+fs::path resolvedPath(const juce::File& folder)
+{
+    const fs::path path = toPath(folder);
+    if (path.empty() || !path.is_absolute())
+        return {};
+
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    if (error)
+        return {};
+    if (!resolved.has_filename() && resolved.has_relative_path())
+        resolved = resolved.parent_path(); // a trailing separator
+    return resolved;
+}
+
+// Paths as the platform compares file names: ignoring case where it does.
+juce::String comparable(const fs::path& path)
+{
+    const juce::String text = toText(path);
+    return juce::File::areFileNamesCaseSensitive() ? text : text.toLowerCase();
+}
+
+bool samePath(const fs::path& a, const fs::path& b)
+{
+    return !a.empty() && !b.empty() && comparable(a) == comparable(b);
+}
+
+// Every preset file under folder at any depth, in search order. Each real
+// folder is searched once, however many links lead to it, so a link back up
+// the tree neither loops nor lists a file twice.
+juce::Array<juce::File> findPresetFiles(const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    std::set<juce::String> searched;
+    std::vector<juce::RangedDirectoryIterator> open;
+    const juce::RangedDirectoryIterator end;
+    const bool ignoreCase = !juce::File::areFileNamesCaseSensitive();
+
+    const auto enter = [&](const juce::File& directory) {
+        std::error_code error;
+        const fs::path real = fs::canonical(toPath(directory), error);
+        if (!error && searched.insert(comparable(real)).second)
+            open.emplace_back(directory, false, "*", juce::File::findFilesAndDirectories);
+    };
+
+    enter(folder);
+    while (!open.empty())
+    {
+        juce::RangedDirectoryIterator& current = open.back();
+        if (current == end)
+        {
+            open.pop_back();
+            continue;
+        }
+
+        const juce::File file = current->getFile();
+        const bool isDirectory = current->isDirectory();
+        ++current; // before enter(), which may move the iterators
+
+        if (isDirectory)
+            enter(file);
+        else if (file.getFileName().matchesWildcard(presetWildcard, ignoreCase))
+            found.add(file);
+    }
+    return found;
+}
+
+// The whole of a preset file: a regular file (not a folder, device or pipe)
+// of 1 to maxBlockBytes bytes, read completely.
+bool readPresetFile(const juce::File& file, juce::MemoryBlock& bytes)
+{
+    const fs::path path = toPath(file);
+    std::error_code error;
+    if (path.empty() || !fs::is_regular_file(path, error))
+        return false;
+
+    juce::FileInputStream input(file);
+    if (input.failedToOpen())
+        return false;
+
+    const juce::int64 size = input.getTotalLength();
+    if (size <= 0 || size > state_block::maxBlockBytes)
+        return false;
+
+    bytes.setSize(static_cast<size_t>(size));
+    return input.read(bytes.getData(), static_cast<size_t>(size)) == size && input.isExhausted();
+}
+
+bool isReservedDeviceName(const juce::String& stem)
+{
+    // Windows gives these names to devices, whatever the extension.
+    static const juce::StringArray reserved { "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                              "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                              "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+    return reserved.contains(stem.upToFirstOccurrenceOf(".", false, false).trimEnd(), true);
+}
+} // namespace
+
+PresetManager::PresetManager(TovkAudioProcessor& owner)
+    : processor(owner),
+      rootFolder(presetRoot(owner.getName())),
+      factoryFolder(rootFolder.getChildFile("Factory")),
+      userFolder(rootFolder.getChildFile("User")),
+      initPresetFile(rootFolder.getChildFile(initName).getChildFile(initName + presetExtension)),
+      currentFolder(factoryFolder),
+      currentPresetName(owner.getName())
+{
+    if (!userFolder.isDirectory())
+        userFolder.createDirectory();
+    if (!factoryFolder.isDirectory())
+        factoryFolder.createDirectory();
+    if (!factoryFolder.isDirectory())
+        currentFolder = userFolder;
+
+    refreshCategories();
     refreshPresetList();
+}
+
+juce::File PresetManager::presetRoot(const juce::String& productName)
+{
+#if JUCE_WINDOWS
+    const auto documents = juce::File::commonDocumentsDirectory;
+#else
+    // Elsewhere the shared folder is not writable by users, and one user's
+    // presets would be read by every other user's instances.
+    const auto documents = juce::File::userDocumentsDirectory;
+#endif
+    return juce::File::getSpecialLocation(documents)
+        .getChildFile("Vostrelka")
+        .getChildFile(productName)
+        .getChildFile("Presets");
+}
+
+juce::File PresetManager::presetFileFor(const juce::File& folder, const juce::String& presetName)
+{
+    // No more characters than the stem can hold bytes: a name from a state
+    // block can be megabytes long.
+    juce::String printable;
+    int kept = 0;
+    for (auto p = presetName.getCharPointer(); !p.isEmpty() && kept < longestStemBytes;)
+    {
+        const juce::juce_wchar c = p.getAndAdvance();
+        if (c >= 32 && c != 127)
+        {
+            printable += c;
+            ++kept;
+        }
+    }
+
+    juce::String stem = juce::File::createLegalFileName(printable).trim();
+    while (stem.getNumBytesAsUTF8() > longestStemBytes)
+        stem = stem.dropLastCharacters(1).trimEnd();
+
+    if (stem.isEmpty() || stem == "." || stem == "..")
+        stem = untitledName;
+    if (isReservedDeviceName(stem))
+        stem = "_" + stem;
+
+    return folder.getChildFile(stem + presetExtension);
+}
+
+juce::File PresetManager::folderInTree(const juce::File& folder, bool rootAllowed) const
+{
+    const fs::path wanted = resolvedPath(folder);
+    const fs::path root = resolvedPath(rootFolder);
+
+    if (rootAllowed && samePath(wanted, root))
+        return rootFolder;
+    if (wanted.has_filename() && samePath(wanted.parent_path(), root))
+        return rootFolder.getChildFile(toText(wanted.filename()));
+    return factoryFolder;
+}
+
+void PresetManager::setCurrentFolder(const juce::File& folder)
+{
+    const juce::File accepted = folderInTree(folder, true);
+    const std::lock_guard<std::mutex> guard(lock);
+    currentFolder = accepted;
+}
+
+juce::File PresetManager::getCurrentFolder()
+{
+    const juce::File listed = getListedFolder();
+    const juce::File checked = folderInTree(listed, false);
+
+    const std::lock_guard<std::mutex> guard(lock);
+    if (currentFolder == listed) // unless another thread has moved it meanwhile
+        currentFolder = checked;
+    return currentFolder;
+}
+
+juce::File PresetManager::getListedFolder() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return currentFolder;
+}
+
+juce::File PresetManager::getSaveFolder()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    folderBeforeSave = currentFolder;
+    return userFolder;
+}
+
+juce::File PresetManager::getRootFolder() const
+{
+    return rootFolder;
+}
+
+juce::File PresetManager::getFactoryFolder() const
+{
+    return factoryFolder;
+}
+
+juce::File PresetManager::getUserFolder() const
+{
+    return userFolder;
+}
+
+juce::File PresetManager::getInitPresetFile() const
+{
+    return initPresetFile;
+}
+
+void PresetManager::refreshCategories()
+{
+    juce::StringArray found;
+    for (const juce::DirectoryEntry& entry :
+         juce::RangedDirectoryIterator(rootFolder, false, "*", juce::File::findDirectories))
+    {
+        const juce::String name = entry.getFile().getFileName();
+        if (name != initName)
+            found.add(name);
+    }
+
+    found.add("All");
+    found.move(found.indexOf("All"), 0);
+    if (const int user = found.indexOf("User"); user >= 0)
+        found.move(user, 1);
+    if (const int factory = found.indexOf("Factory"); factory >= 0)
+        found.move(factory, 1);
+
+    const std::lock_guard<std::mutex> guard(lock);
+    categories.swapWith(found);
 }
 
 void PresetManager::refreshPresetList()
 {
-    juce::Array<juce::File> files = currentFolder.findChildFiles(juce::File::findFiles, true, "*.tovk");
-    files.removeIf([](const juce::File& file) { return file.getFileNameWithoutExtension() == "Init"; });
-    std::sort(files.begin(), files.end(), [](const juce::File& a, const juce::File& b) {
-        return a.getFileNameWithoutExtension().compare(b.getFileNameWithoutExtension()) < 0;
+    juce::File folder;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        folder = showAll ? rootFolder : currentFolder;
+    }
+
+    const juce::Array<juce::File> found = findPresetFiles(folder);
+    juce::StringArray foundNames;
+    std::vector<int> order;
+    for (int i = 0; i < found.size(); ++i)
+    {
+        foundNames.add(found.getReference(i).getFileNameWithoutExtension());
+        if (foundNames[i] != initName)
+            order.push_back(i);
+    }
+
+    // By name in code-point order; equal names in search order.
+    std::sort(order.begin(), order.end(), [&foundNames](int a, int b) {
+        const int byName = foundNames[a].compare(foundNames[b]);
+        return byName != 0 ? byName < 0 : a < b;
     });
 
-    presetPaths.clear();
-    for (const juce::File& file : files)
-        presetPaths.add(file.getFullPathName());
+    juce::Array<juce::File> listed;
+    listed.ensureStorageAllocated(static_cast<int>(order.size()));
+    for (const int i : order)
+        listed.add(found.getReference(i));
+
+    const std::lock_guard<std::mutex> guard(lock);
+    presetPaths.swapWith(listed);
+}
+
+int PresetManager::getNumCategories() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return categories.size();
+}
+
+juce::String PresetManager::getCategory(int index) const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return categories[index];
+}
+
+juce::StringArray PresetManager::getCategories() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return categories;
+}
+
+int PresetManager::getNumPresets() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return presetPaths.size();
+}
+
+juce::File PresetManager::getPresetPath(int index) const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return presetPaths[index];
 }
 
 juce::String PresetManager::getPresetName(int index) const
 {
-    if (!juce::isPositiveAndBelow(index, presetPaths.size()))
-        return {};
-    return juce::File(presetPaths[index]).getFileNameWithoutExtension();
+    return getPresetPath(index).getFileNameWithoutExtension();
+}
+
+juce::Array<juce::File> PresetManager::getPresetPaths() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return presetPaths;
+}
+
+void PresetManager::setShowAll(bool shouldShowAll)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    showAll = shouldShowAll;
+}
+
+bool PresetManager::getShowAll() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return showAll;
+}
+
+bool PresetManager::loadPreset(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!readPresetFile(file, bytes))
+        return false;
+
+    const int size = static_cast<int>(bytes.getSize()); // at most maxBlockBytes
+    if (!state_block::holdsParameterState(bytes.getData(), size))
+        return false;
+
+    processor.setStateInformation(bytes.getData(), size);
+    setCurrentFolder(file.getParentDirectory());
+
+    // After the restore, which sets the name the block carries: the file's wins.
+    juce::String name = file.getFileNameWithoutExtension();
+    const std::lock_guard<std::mutex> guard(lock);
+    currentPresetName.swapWith(name);
+    return true;
+}
+
+bool PresetManager::loadPresetByIndex(int index)
+{
+    const juce::File file = getPresetPath(index);
+    return file != juce::File() && loadPreset(file);
+}
+
+bool PresetManager::savePreset(const juce::File& file)
+{
+    const juce::String name = file.getFileNameWithoutExtension();
+    if (name.isEmpty())
+        return false;
+
+    if (!toPath(file).is_absolute())
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (folderBeforeSave != juce::File())
+            currentFolder = folderBeforeSave;
+        return false;
+    }
+
+    // The processor writes the current name into the block.
+    juce::String previousName;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        previousName = currentPresetName;
+        currentPresetName = name;
+    }
+
+    if (!writePresetFile(file))
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (currentPresetName == name) // unless another thread has renamed it meanwhile
+            currentPresetName.swapWith(previousName);
+        return false;
+    }
+
+    setCurrentFolder(file.getParentDirectory());
+    return true;
+}
+
+bool PresetManager::writePresetFile(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+
+    // Nothing is written that loadPreset would refuse.
+    const auto size = static_cast<juce::int64>(block.getSize());
+    if (size <= 0 || size > state_block::maxBlockBytes
+        || !state_block::holdsParameterState(block.getData(), static_cast<int>(size)))
+        return false;
+
+    const juce::File folder = file.getParentDirectory();
+    if (folder.createDirectory().failed())
+        return false;
+
+    // Hidden, and not matching the preset wildcard, so that no scan lists it
+    // while it is written (nor after a crash). The guard deletes it unless it
+    // has been renamed.
+    const juce::File part = folder.getChildFile(".saving-" + juce::Uuid().toDashedString() + ".part");
+    const juce::TemporaryFile temporary(file, part);
+    {
+        juce::FileOutputStream output(part);
+        if (!output.openedOk() || !output.write(block.getData(), block.getSize()))
+            return false;
+        output.flush();
+        if (output.getStatus().failed())
+            return false;
+    }
+
+    // One rename replaces the old file. (juce::File's own move falls back to
+    // deleting the target and copying when the rename fails, which would
+    // also delete an empty folder of the target's name.)
+    std::error_code error;
+    fs::rename(toPath(part), toPath(file), error);
+    return !error;
+}
+
+void PresetManager::setPresetName(const juce::String& name)
+{
+    juce::String stored = name.isEmpty() || name == untitledName ? namelessName : name;
+    const std::lock_guard<std::mutex> guard(lock);
+    currentPresetName.swapWith(stored);
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return currentPresetName;
+}
+
+bool PresetManager::loadInitPreset()
+{
+    const juce::File folder = getListedFolder();
+    const bool loaded = loadPreset(initPresetFile);
+
+    juce::String name = initName;
+    const std::lock_guard<std::mutex> guard(lock);
+    currentFolder = folder;
+    currentPresetName.swapWith(name);
+    return loaded;
 }

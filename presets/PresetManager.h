@@ -1,28 +1,130 @@
-// The preset library's manager, so far with what the processor uses of it:
-// the preset folders under the user's documents folder and the list of preset
-// files in the current folder.
+// The preset library on disk: the folder tree <documents>/Vostrelka/<product>/
+// Presets with its Factory, User and Init folders and any further category
+// folders, the list of categories, the list of presets of the folder being
+// browsed (or of the whole tree), the current preset's name, and loading and
+// saving preset files. A preset file is one state block of the processor.
+//
+// Threads: the host's threads (state restore, program changes) and the
+// message thread (the preset strip) call the manager. Its lists, names and
+// folders are guarded by one lock, held only while they are copied or
+// replaced: never across disk work and never while the processor is called,
+// because the processor's state restore calls back setCurrentFolder and
+// setPresetName and its state save reads the name and the folder. The audio
+// thread never calls the manager.
 #pragma once
 
 #include <juce_core/juce_core.h>
+
+#include <mutex>
 
 class TovkAudioProcessor;
 
 class PresetManager
 {
 public:
-    // Sets up the folders <documents>/Vostrelka/<plug-in name>/Presets/Factory
-    // and .../User (creating them when missing), starts in the Factory folder
-    // (in User when Factory cannot be had) and lists its presets.
+    // Creates the User and Factory folders (with their parents) when missing,
+    // browses Factory (User when Factory cannot be had) and scans the
+    // categories and the presets.
     explicit PresetManager(TovkAudioProcessor& processor);
 
-    // Lists every preset file under the current folder and its sub-folders,
-    // sorted by name; the Init preset is left out. A missing folder lists none.
+    // The preset root of a product: the user's documents folder (the shared
+    // documents folder on Windows), then "Vostrelka", the product, "Presets".
+    static juce::File presetRoot(const juce::String& productName);
+
+    // The file a preset of this name is saved as in folder: always a direct
+    // child of folder, named after the preset plus ".tovk", with what a file
+    // name cannot hold taken out (separators, reserved and control
+    // characters), cut to a length every platform takes, a Windows device
+    // name ("CON", "NUL", ...) prefixed with "_", and "Untitled" when
+    // nothing usable is left or only "." or "..".
+    static juce::File presetFileFor(const juce::File& folder, const juce::String& presetName);
+
+    // Folders. A current folder is always the root or a direct child of it,
+    // judged after resolving symbolic links and "..": anything else, an empty
+    // or a relative path among it, makes Factory the current folder.
+    void setCurrentFolder(const juce::File& folder);
+    // The current folder, first put back to Factory when it is not (or no
+    // longer) a direct child of the root, the root itself included.
+    juce::File getCurrentFolder();
+    // The current folder as it is, without the check of getCurrentFolder.
+    juce::File getListedFolder() const;
+    // The User folder, where the save dialog opens; remembers the current folder.
+    juce::File getSaveFolder();
+    juce::File getRootFolder() const;
+    juce::File getFactoryFolder() const;
+    juce::File getUserFolder() const;
+    juce::File getInitPresetFile() const;
+
+    // Lists. Categories: "All", "Factory", "User", then the root's other
+    // sub-folders (not "Init") in the order the folder listing yields them.
+    // Presets: every "*.tovk" file under the current folder (the root while
+    // showing all) at any depth, each real folder searched once however
+    // symbolic links lead back to it; "Init" is left out; sorted by name in
+    // code-point order, equal names in search order.
+    void refreshCategories();
     void refreshPresetList();
+    int getNumCategories() const;
+    juce::String getCategory(int index) const;   // empty outside the list
+    juce::StringArray getCategories() const;
+    int getNumPresets() const;
+    juce::File getPresetPath(int index) const;   // the empty file outside the list
+    juce::String getPresetName(int index) const; // empty outside the list
+    juce::Array<juce::File> getPresetPaths() const;
+    void setShowAll(bool shouldShowAll);
+    bool getShowAll() const;
 
-    // The file name without extension of list entry index; empty outside the list.
-    juce::String getPresetName(int index) const;
+    // Loads a regular file of at most state_block::maxBlockBytes whose bytes
+    // are a parameter state: hands them to the processor, then the current
+    // folder follows the file (by the rule of setCurrentFolder) and the
+    // current name becomes the file's name. Anything else changes nothing and
+    // answers false.
+    bool loadPreset(const juce::File& file);
+    bool loadPresetByIndex(int index);
 
-    juce::File factoryFolder;
+    // Saves the processor's state block as file, replacing an existing file
+    // in one step (written beside it first, then renamed over it). The name
+    // becomes the file's name before the state is taken, so that the block
+    // carries it; after a save the current folder follows the file as after
+    // a load. A file without a name does nothing. A failure (no state, a
+    // state that would not load back, a folder that cannot be made or
+    // written) answers false, leaves an existing file as it was and puts the
+    // name back: the current preset is not one that was never written. A
+    // path that is not absolute answers false and puts back the folder that
+    // getSaveFolder remembered.
+    bool savePreset(const juce::File& file);
+
+    // An empty name or "Untitled" becomes "Who stole that name?".
+    void setPresetName(const juce::String& name);
+    juce::String getCurrentPresetName() const;
+
+    // Loads Init/Init.tovk and keeps the current folder; the name becomes
+    // "Init" either way. False when the Init preset is missing or does not
+    // load: the caller then resets the sound itself.
+    bool loadInitPreset();
+
+private:
+    // The folder itself when it resolves to the root (if rootAllowed) or to a
+    // direct child of it, spelt as the root's path plus the child's name;
+    // otherwise the Factory folder.
+    juce::File folderInTree(const juce::File& folder, bool rootAllowed) const;
+    bool writePresetFile(const juce::File& file);
+
+    TovkAudioProcessor& processor;
+
+    // Fixed at construction.
+    const juce::File rootFolder;
+    const juce::File factoryFolder;
+    const juce::File userFolder;
+    const juce::File initPresetFile;
+
+    // Guarded by lock.
+    mutable std::mutex lock;
     juce::File currentFolder;
-    juce::StringArray presetPaths; // full paths, in list order
+    juce::File folderBeforeSave;
+    juce::String currentPresetName; // the product's name at first
+    bool showAll = false;
+    juce::Array<juce::File> presetPaths; // in list order
+    juce::StringArray categories;
+
+    JUCE_DECLARE_NON_COPYABLE(PresetManager)
 };

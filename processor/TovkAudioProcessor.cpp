@@ -1,6 +1,7 @@
 #include "processor/TovkAudioProcessor.h"
 
 #include "processor/ParameterLayout.h"
+#include "processor/StateBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,36 @@ constexpr double engineStartRate = 44100.0;
 // tempi. A host tempo above the other bound is taken as that bound.
 constexpr int highestEngineTempo = 999;
 constexpr double highestHostTempo = 100000.0;
+
+// A decimal number as a saved state holds one: a sign, digits with a fraction,
+// an exponent of at most three digits, and finite. Longer exponents are left
+// out before the framework's reader sees them, which cannot take them.
+bool isPlainFiniteNumber(const juce::String& text)
+{
+    juce::String::CharPointerType p = text.trim().getCharPointer();
+    if (*p == '-' || *p == '+')
+        ++p;
+    int digits = 0;
+    for (; p.isDigit(); ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; p.isDigit(); ++p)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        int exponentDigits = 0;
+        for (; p.isDigit(); ++p)
+            ++exponentDigits;
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return false;
+    }
+    return p.isEmpty() && std::isfinite(text.getDoubleValue());
+}
 } // namespace
 
 TovkAudioProcessor::InternalParameterUpdate::InternalParameterUpdate(const TovkAudioProcessor& processor)
@@ -72,7 +103,7 @@ TovkAudioProcessor::TovkAudioProcessor()
             convertParameter(index, currentValue(index));
 
     presetManager.refreshPresetList();
-    numPrograms = presetManager.presetPaths.size() + 1;
+    numPrograms = presetManager.getNumPresets() + 1;
 
     themeName.set("Valdorian");
 }
@@ -262,27 +293,111 @@ int TovkAudioProcessor::getCurrentProgram()
     return currentProgram;
 }
 
+// Program 0 is the sound as it stands; program i is preset i - 1 of the
+// Factory folder's list (or of the whole tree while all presets are shown).
 void TovkAudioProcessor::setCurrentProgram(int index)
 {
-    // Loading the chosen preset and reporting it to the preset strip are still to come.
+    const std::lock_guard<std::recursive_mutex> lock(stateMutex);
     currentProgram = index;
+    if (index != 0)
+    {
+        presetManager.setCurrentFolder(presetManager.getFactoryFolder());
+        presetManager.refreshPresetList();
+        presetManager.loadPresetByIndex(index - 1);
+    }
+    hostProgramChanged = true;
+    currentProgramName.set(getProgramName(index));
 }
 
+// Once after the preset strip asks for it, the loaded preset's name, so that
+// the host shows a preset chosen in the editor.
 const juce::String TovkAudioProcessor::getProgramName(int index)
 {
+    if (reportPresetNameOnce.exchange(false))
+        return presetManager.getCurrentPresetName();
     return index == 0 ? getName() : presetManager.getPresetName(index - 1);
 }
 
 void TovkAudioProcessor::changeProgramName(int, const juce::String&) {}
 
-void TovkAudioProcessor::getStateInformation(juce::MemoryBlock&)
+// The state block: the parameter tree with the preset's name and folder, the
+// theme and the plug-in's name as attributes of its root.
+void TovkAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    // The state block is still to come: nothing is saved yet.
+    const std::lock_guard<std::recursive_mutex> lock(stateMutex);
+
+    juce::ValueTree state = valueTreeState.copyState();
+    const juce::String presetName = presetManager.getCurrentPresetName();
+    if (presetName.isNotEmpty())
+        state.setProperty("PresetName", presetName, nullptr);
+
+    const std::unique_ptr<juce::XmlElement> document = state.createXml();
+    destData.reset();
+    if (document == nullptr)
+        return;
+
+    document->setAttribute("presetDirectory", presetManager.getListedFolder().getFullPathName());
+    document->setAttribute("Theme", themeName.get());
+    document->setAttribute("Tags", " ");
+    document->setAttribute("PluginName", getName());
+    state_block::write(*document, destData);
 }
 
-void TovkAudioProcessor::setStateInformation(const void*, int)
+// Restores a state block; ignores what is not one. Only the instance's first
+// restore applies the theme and the preset folder.
+void TovkAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // The state block is still to come: nothing is restored yet.
+    const std::lock_guard<std::recursive_mutex> lock(stateMutex);
+
+    if (firstStateRestorePending)
+        firstStateRestorePending = false;
+    else
+        skipThemeAndPresetDirectory = true;
+
+    const std::unique_ptr<juce::XmlElement> document = state_block::read(data, sizeInBytes);
+    if (document == nullptr)
+        return;
+
+    if (!skipThemeAndPresetDirectory)
+    {
+        if (document->hasAttribute("Theme"))
+            themeName.set(document->getStringAttribute("Theme"));
+
+        // A folder outside the preset tree, or a path that is not absolute,
+        // puts the preset manager on its Factory folder.
+        const juce::String directory = document->getStringAttribute("presetDirectory", "noPath");
+        if (directory != "noPath")
+        {
+            const bool absolute = juce::File::isAbsolutePath(directory) && !directory.startsWithChar('~');
+            presetDirectoryFile = absolute ? juce::File(directory) : juce::File();
+            presetManager.setCurrentFolder(presetDirectoryFile);
+        }
+    }
+
+    if (!document->getTagName().equalsIgnoreCase(state_block::stateType))
+        return;
+
+    if (document->hasAttribute("PresetName"))
+        presetManager.setPresetName(document->getStringAttribute("PresetName"));
+
+    // A value that is not a plain, finite number restores its parameter's
+    // default (the tree reads the value of every child that names a parameter).
+    for (juce::XmlElement* child : document->getChildIterator())
+        if (child->hasAttribute("value") && !isPlainFiniteNumber(child->getStringAttribute("value")))
+            child->removeAttribute("value");
+
+    valueTreeState.replaceState(juce::ValueTree::fromXml(*document));
+    restoreEngineFromParameterTree();
+}
+
+// Every engine parameter that has a host parameter, and "AAThemes" (which has
+// none, and gets 0), in engine index order, through parameter conversion with
+// the values the parameter tree now holds.
+void TovkAudioProcessor::restoreEngineFromParameterTree()
+{
+    const int last = findEngineParameterIndex("OscCwidth");
+    for (int index = 0; index <= last; ++index)
+        convertParameter(index, currentValue(index));
 }
 
 void TovkAudioProcessor::updateTrackProperties(const TrackProperties& properties)

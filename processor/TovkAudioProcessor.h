@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class TovkAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
@@ -155,6 +156,9 @@ private:
     void compactVoices();
     void resendVoiceParameters();
 
+    // State restore: the engine follows the restored parameter tree.
+    void restoreEngineFromParameterTree();
+
     // Block processing.
     void applyRequestedVoiceCount();
     void readHostTempo();
@@ -197,8 +201,15 @@ private:
     float voiceNotes[noteSlots] = {};
     float voiceVelocities[noteSlots] = {};
 
-    int currentProgram = 0;
-    int numPrograms = 1;
+    std::atomic<int> currentProgram { 0 };
+    int numPrograms = 1; // fixed at construction
+
+    // State save and restore run on the host's threads and the message thread
+    // (preset loads), one at a time; a program change restores a state inside.
+    std::recursive_mutex stateMutex;
+    juce::File presetDirectoryFile;          // the preset folder of the first restore
+    bool firstStateRestorePending = true;    // only the first restore applies theme and folder
+    bool skipThemeAndPresetDirectory = false;
 
     juce::StringArray programParameterIds; // the host IDs in layout order
     std::array<std::atomic<float>, hostParameterCount> lastParameterValues {}; // one per ID: the last value received

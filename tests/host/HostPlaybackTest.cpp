@@ -356,3 +356,41 @@ TEST_F(HostedPlugin, OutputStaysFiniteWhateverTheSettingsAndTempo)
         render(*session.instance, 4096, 256, chord);
     }
 }
+
+// A host saves an instance with its project and reopens it: a new instance
+// restored from the saved state has every parameter back and plays the same
+// notes to the last bit.
+TEST_F(HostedPlugin, ASavedStateReopensWithTheSameSound)
+{
+    Session original(createInstance(rate, blockSize));
+    ASSERT_NE(original.instance, nullptr);
+    constexpr int ownParameters = 101; // then the bypass and MIDI controller stand-ins of the wrapper
+    std::mt19937 random(7u);
+    for (int i = 0; i < ownParameters; ++i)
+        original.instance->getParameters()[i]->setValueNotifyingHost(std::uniform_real_distribution<float>(0.2f, 0.8f)(random));
+    setParameter(*original.instance, "Amp Drive", "Off");
+    setParameter(*original.instance, "Mono/Poly", "4 voices");
+
+    juce::MemoryBlock state;
+    original.instance->getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    Session reopened(createInstance(rate, blockSize));
+    ASSERT_NE(reopened.instance, nullptr);
+    reopened.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+    const juce::Array<juce::AudioProcessorParameter*>& before = original.instance->getParameters();
+    const juce::Array<juce::AudioProcessorParameter*>& after = reopened.instance->getParameters();
+    ASSERT_EQ(before.size(), after.size());
+    for (int i = 0; i < ownParameters; ++i)
+        EXPECT_EQ(after[i]->getText(after[i]->getValue(), 64), before[i]->getText(before[i]->getValue(), 64))
+            << before[i]->getName(64); // the host keeps the values it set, off the parameters' steps
+
+    original.prepare();
+    reopened.prepare();
+    const std::vector<Event> phrase = { { 0, on(48) }, { 0, on(55) }, { 3000, on(64) }, { 20000, off(48) },
+                                        { 20000, off(55) }, { 26000, off(64) } };
+    const std::vector<float> played = render(*original.instance, 40000, blockSize, phrase);
+    EXPECT_GT(rms(played, 0, played.size()), 1.0e-5); // quiet with these settings, but playing
+    EXPECT_EQ(render(*reopened.instance, 40000, blockSize, phrase), played);
+}

@@ -1,0 +1,37 @@
+// The plug-in's state block: the bytes a host saves with a project and a
+// preset file holds. Four bytes "VC2!", a little-endian 32-bit length, that
+// many bytes of UTF-8 XML text and a closing zero byte. Blocks come from
+// outside (project files, preset files), so reading one never trusts it.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace state_block
+{
+// The bytes "VC2!" read as a little-endian word.
+constexpr juce::uint32 magic = 0x21324356;
+
+// The largest XML text taken from a block, and so the largest preset file
+// worth reading. A real state is a few kilobytes.
+constexpr int maxTextBytes = 4 * 1024 * 1024;
+constexpr juce::int64 maxBlockBytes = maxTextBytes + 9;
+
+// The document type of the parameter state.
+inline const char* const stateType = "Parameters";
+
+// The XML document of a block, or nullptr when the bytes are not one: fewer
+// than 9 bytes, another magic, a length of 0 or with its top bit set, text
+// beyond the size limit, text that is not UTF-8, declares a document type or
+// entities, nests elements deeper than any state does, or does not parse.
+// A length beyond the bytes present ends the text at the end of the data.
+std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes);
+
+// Whether the bytes are a block whose document is the parameter state (its
+// root named "Parameters", in any letter case).
+bool holdsParameterState(const void* data, int sizeInBytes);
+
+// The block of a document: what the host saves and a preset file holds.
+void write(const juce::XmlElement& document, juce::MemoryBlock& destination);
+} // namespace state_block

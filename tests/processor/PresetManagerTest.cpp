@@ -1,0 +1,610 @@
+// The preset library: the folder tree and its categories, the preset list,
+// which folders may be browsed, loading (and refusing) preset files, saving
+// them safely, names, the Init preset and file names made from preset names.
+#include "presets/PresetManager.h"
+#include "processor/StateBlock.h"
+#include "processor/TovkAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// Readable failure messages.
+namespace juce
+{
+static void PrintTo(const File& file, std::ostream* os)
+{
+    *os << file.getFullPathName();
+}
+
+static void PrintTo(const StringArray& strings, std::ostream* os)
+{
+    *os << "{" << strings.joinIntoString("|") << "}";
+}
+
+static void PrintTo(const MemoryBlock& bytes, std::ostream* os)
+{
+    *os << bytes.getSize() << " bytes: " << bytes.toString().substring(0, 40);
+}
+
+template <typename Element>
+void PrintTo(const Array<Element>& elements, std::ostream* os)
+{
+    *os << "{";
+    for (const Element& element : elements)
+    {
+        PrintTo(element, os);
+        *os << " ";
+    }
+    *os << "}";
+}
+} // namespace juce
+
+namespace
+{
+// The processor with its own state handling, which can be handed a state of
+// the test's choosing to save, and counts the restores it is asked for.
+struct CountingProcessor : TovkAudioProcessor
+{
+    void getStateInformation(juce::MemoryBlock& destData) override
+    {
+        if (givenState)
+            destData.replaceAll(givenState->getData(), givenState->getSize());
+        else
+            TovkAudioProcessor::getStateInformation(destData);
+    }
+
+    void setStateInformation(const void* data, int sizeInBytes) override
+    {
+        ++restores;
+        TovkAudioProcessor::setStateInformation(data, sizeInBytes);
+    }
+
+    std::optional<juce::MemoryBlock> givenState;
+    int restores = 0;
+};
+
+juce::MemoryBlock bytesOf(const std::string& text)
+{
+    return juce::MemoryBlock(text.data(), text.size());
+}
+
+// A block around any XML text.
+juce::MemoryBlock blockOf(const std::string& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(static_cast<int>(state_block::magic));
+    out.writeInt(static_cast<int>(xml.size()));
+    out.write(xml.data(), xml.size());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+void writeFile(const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    ASSERT_TRUE(file.getParentDirectory().createDirectory().wasOk()) << file.getFullPathName();
+    ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize())) << file.getFullPathName();
+}
+
+juce::MemoryBlock readFile(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    return bytes;
+}
+
+fs::path pathOf(const juce::File& file)
+{
+    return fs::path(file.getFullPathName().toStdString());
+}
+
+float cutoff(TovkAudioProcessor& p)
+{
+    return p.valueTreeState.getRawParameterValue("AACutoff")->load();
+}
+
+void setCutoff(TovkAudioProcessor& p, float hertz)
+{
+    juce::RangedAudioParameter* parameter = p.valueTreeState.getParameter("AACutoff");
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(hertz));
+}
+
+juce::StringArray names(const juce::Array<juce::File>& files)
+{
+    juce::StringArray result;
+    for (const juce::File& file : files)
+        result.add(file.getFileNameWithoutExtension());
+    return result;
+}
+
+juce::StringArray listedNames(const PresetManager& manager)
+{
+    return names(manager.getPresetPaths());
+}
+
+// Each test starts without a preset tree; its processor's manager makes one.
+class PresetLibrary : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clear();
+        processor = std::make_unique<CountingProcessor>();
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        clear();
+    }
+
+    void clear()
+    {
+        root.getParentDirectory().getParentDirectory().deleteRecursively(); // "Vostrelka"
+        elsewhere.deleteRecursively();
+    }
+
+    PresetManager& manager() { return processor->presetManager; }
+
+    // Saving file fails and leaves name, folder and the files under the
+    // root as they were.
+    void expectFailedSave(const juce::File& file)
+    {
+        const auto everything = [this] {
+            juce::Array<juce::File> files = root.findChildFiles(juce::File::findFilesAndDirectories, true, "*");
+            files.sort();
+            return files;
+        };
+        const juce::Array<juce::File> before = everything();
+        manager().setCurrentFolder(factory);
+        manager().setPresetName("Before");
+
+        EXPECT_FALSE(manager().savePreset(file));
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(manager().getCurrentPresetName(), "Before");
+        EXPECT_EQ(manager().getListedFolder(), factory);
+    }
+
+    const juce::File root = PresetManager::presetRoot("Quelbar");
+    const juce::File factory = root.getChildFile("Factory");
+    const juce::File user = root.getChildFile("User");
+    const juce::File elsewhere = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("elsewhere");
+    std::unique_ptr<CountingProcessor> processor;
+};
+} // namespace
+
+TEST_F(PresetLibrary, AFreshTreeHasItsFoldersAndNoPresets)
+{
+    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    EXPECT_EQ(root.getRelativePathFrom(documents), "Vostrelka/Quelbar/Presets");
+    EXPECT_TRUE(factory.isDirectory());
+    EXPECT_TRUE(user.isDirectory());
+    EXPECT_FALSE(root.getChildFile("Init").exists());
+
+    EXPECT_EQ(manager().getCategories(), juce::StringArray("All", "Factory", "User"));
+    EXPECT_EQ(manager().getNumPresets(), 0);
+    EXPECT_EQ(manager().getListedFolder(), factory);
+    EXPECT_EQ(manager().getCurrentPresetName(), "Quelbar");
+    EXPECT_EQ(processor->getNumPrograms(), 1);
+}
+
+// "All", "Factory" and "User" lead, "Init" is left out, the other folders
+// follow in listing order (here compared as a set), files are no category.
+TEST_F(PresetLibrary, CategoriesPutAllFactoryAndUserFirst)
+{
+    const struct
+    {
+        const char* label;
+        juce::StringArray make, remove;
+        juce::StringArray expectedFirst, expectedOthers;
+    } cases[] = {
+        { "fresh", {}, {}, { "All", "Factory", "User" }, {} },
+        { "more folders", { "Pads", "Init", "Bass", ".hidden" }, {}, { "All", "Factory", "User" }, { ".hidden", "Bass", "Pads" } },
+        { "a folder named All", { "All" }, {}, { "All", "Factory", "User" }, { "All" } },
+        { "no Factory", { "Keys" }, { "Factory" }, { "All", "User" }, { "Keys" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        root.deleteRecursively();
+        for (const juce::String& folder : juce::StringArray { "Factory", "User" })
+            root.getChildFile(folder).createDirectory();
+        for (const juce::String& folder : c.make)
+            root.getChildFile(folder).createDirectory();
+        for (const juce::String& folder : c.remove)
+            root.getChildFile(folder).deleteRecursively();
+        writeFile(root.getChildFile("Loose.tovk"), bytesOf("x"));
+
+        manager().refreshCategories();
+        juce::StringArray categories = manager().getCategories();
+        ASSERT_EQ(categories.size(), c.expectedFirst.size() + c.expectedOthers.size());
+        juce::StringArray others;
+        others.addArray(categories, c.expectedFirst.size());
+        categories.removeRange(c.expectedFirst.size(), categories.size());
+        others.sort(false);
+        EXPECT_EQ(categories, c.expectedFirst);
+        EXPECT_EQ(others, c.expectedOthers);
+    }
+}
+
+// Code-point order, case-sensitive; only "Init" exactly is left out, at any
+// depth; files of other extensions are not presets.
+TEST_F(PresetLibrary, ListsByCodePointLeavingOutInit)
+{
+    for (const char* file : { "b.tovk", "A.tovk", "a.tovk", "Init.tovk", "init.tovk", "Old/Init.tovk", "zeta.TOVK", "notes.txt" })
+        writeFile(factory.getChildFile(file), bytesOf("x"));
+
+    manager().refreshPresetList();
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("A", "a", "b", "init"));
+    EXPECT_EQ(manager().getPresetName(0), "A");
+    EXPECT_EQ(manager().getPresetName(-1), "");
+    EXPECT_EQ(manager().getPresetName(4), "");
+    EXPECT_EQ(manager().getPresetPath(4), juce::File());
+}
+
+// Presets of one name in different folders stand together; showing all
+// lists the whole tree.
+TEST_F(PresetLibrary, EqualNamesStandTogetherAndAllShowsTheTree)
+{
+    const juce::File warm = factory.getChildFile("Warm.tovk");
+    const juce::File oldWarm = factory.getChildFile("Old").getChildFile("Warm.tovk");
+    for (const juce::File& file : { warm, oldWarm, factory.getChildFile("Zed.tovk"), factory.getChildFile("Old/Alpha.tovk"),
+                                    user.getChildFile("Mine.tovk") })
+        writeFile(file, bytesOf("x"));
+
+    manager().refreshPresetList();
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("Alpha", "Warm", "Warm", "Zed"));
+    const juce::Array<juce::File> listed = manager().getPresetPaths();
+    EXPECT_TRUE((listed[1] == warm && listed[2] == oldWarm) || (listed[1] == oldWarm && listed[2] == warm));
+
+    manager().setShowAll(true);
+    manager().refreshPresetList();
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("Alpha", "Mine", "Warm", "Warm", "Zed"));
+}
+
+// Only the root and its direct sub-folders may be browsed, judged after
+// resolving links and "..": anything else browses Factory. getCurrentFolder
+// also sends the root itself back to Factory.
+TEST_F(PresetLibrary, BrowsesOnlyTheRootAndItsDirectSubFolders)
+{
+    ASSERT_TRUE(elsewhere.getChildFile("outside").createDirectory().wasOk());
+    fs::create_directory_symlink(pathOf(root), pathOf(elsewhere.getChildFile("toRoot")));
+    fs::create_directory_symlink(pathOf(elsewhere.getChildFile("outside")), pathOf(root.getChildFile("Escape")));
+    const juce::File viaLink = elsewhere.getChildFile("toRoot");
+
+    const struct
+    {
+        const char* label;
+        juce::File folder;
+        juce::File expected;
+        juce::File expectedCurrent;
+    } cases[] = {
+        { "root", root, root, factory },
+        { "Factory", factory, factory, factory },
+        { "a category not made yet", root.getChildFile("Later"), root.getChildFile("Later"), root.getChildFile("Later") },
+        { "deeper", factory.getChildFile("Old"), factory, factory },
+        { "outside", elsewhere.getChildFile("outside"), factory, factory },
+        { "the root's parent", root.getParentDirectory(), factory, factory },
+        { "User/../Factory", root.getChildFile("User/../Factory"), factory, factory },
+        { "User/../..", root.getChildFile("User/../.."), factory, factory },
+        { "a link to the root", viaLink, root, factory },
+        { "a category through that link", viaLink.getChildFile("Factory"), factory, factory },
+        { "a link out of the tree", root.getChildFile("Escape"), factory, factory },
+        { "relative", juce::File::createFileWithoutCheckingPath("User"), factory, factory },
+        { "empty", juce::File(), factory, factory },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        manager().setCurrentFolder(user);
+        manager().setCurrentFolder(c.folder);
+        EXPECT_EQ(manager().getListedFolder().getFullPathName(), c.expected.getFullPathName());
+        EXPECT_EQ(manager().getCurrentFolder().getFullPathName(), c.expectedCurrent.getFullPathName());
+    }
+}
+
+// Links back up the tree, spelt in ways a plain comparison of paths misses,
+// neither hang the search nor list a preset twice.
+TEST_F(PresetLibrary, LinksBackUpTheTreeListEachPresetOnce)
+{
+    writeFile(factory.getChildFile("Warm.tovk"), bytesOf("x"));
+    writeFile(factory.getChildFile("Sub/Pad.tovk"), bytesOf("x"));
+    fs::create_directory_symlink("../Sub/..", pathOf(factory.getChildFile("Sub/back")));
+    fs::create_directory_symlink(pathOf(factory), pathOf(factory.getChildFile("self")));
+    fs::create_directory_symlink("../..", pathOf(factory.getChildFile("Sub/top")));
+
+    manager().refreshPresetList();
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("Pad", "Warm"));
+
+    manager().setShowAll(true);
+    manager().refreshPresetList();
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("Pad", "Warm"));
+}
+
+// A preset saved from the processor loads back: parameters, name and folder
+// follow it; an index outside the list loads nothing.
+TEST_F(PresetLibrary, ASavedPresetLoadsBack)
+{
+    setCutoff(*processor, 1000.0f);
+    const juce::File bright = factory.getChildFile("Old").getChildFile("Bright.tovk");
+    ASSERT_TRUE(manager().savePreset(bright));
+    ASSERT_TRUE(state_block::holdsParameterState(readFile(bright).getData(), static_cast<int>(bright.getSize())));
+
+    setCutoff(*processor, 5000.0f);
+    manager().setPresetName("Other");
+    manager().setCurrentFolder(user);
+    const int restoresBefore = processor->restores;
+
+    EXPECT_TRUE(manager().loadPreset(bright));
+    EXPECT_EQ(processor->restores, restoresBefore + 1);
+    EXPECT_NEAR(cutoff(*processor), 1000.0f, 0.5f);
+    EXPECT_EQ(manager().getCurrentPresetName(), "Bright");
+    EXPECT_EQ(manager().getListedFolder(), factory); // Old is no direct sub-folder of the root
+
+    manager().refreshPresetList();
+    ASSERT_EQ(manager().getNumPresets(), 1);
+    EXPECT_FALSE(manager().loadPresetByIndex(-1));
+    EXPECT_FALSE(manager().loadPresetByIndex(1));
+    EXPECT_EQ(processor->restores, restoresBefore + 1);
+    EXPECT_TRUE(manager().loadPresetByIndex(0));
+    EXPECT_EQ(processor->restores, restoresBefore + 2);
+}
+
+// A file that is not a whole, readable state block of at most the largest
+// size is not handed to the processor: parameters, name and folder stay.
+TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
+{
+    setCutoff(*processor, 1000.0f);
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    const auto paddedTo = [&state](juce::int64 size) {
+        juce::MemoryBlock padded(state);
+        padded.setSize(static_cast<size_t>(size), true); // the length field still ends the text
+        return padded;
+    };
+
+    const struct
+    {
+        const char* label;
+        std::function<void(const juce::File&)> make;
+        bool loads;
+    } cases[] = {
+        { "missing", [](const juce::File&) {}, false },
+        { "empty", [](const juce::File& f) { writeFile(f, {}); }, false },
+        { "garbage", [](const juce::File& f) { writeFile(f, bytesOf("VC2! is not enough")); }, false },
+        { "another document", [](const juce::File& f) { writeFile(f, blockOf("<Theme Theme=\"Royal\"/>")); }, false },
+        { "document type",
+          [](const juce::File& f) {
+              writeFile(f, blockOf("<!DOCTYPE Parameters [<!ENTITY a \"aaaaaaaa\">]><Parameters PresetName=\"&a;&a;\"/>"));
+          },
+          false },
+        { "beyond the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes + 1)); }, false },
+        { "a folder", [](const juce::File& f) { f.createDirectory(); }, false },
+        { "a pipe", [](const juce::File& f) { ASSERT_EQ(mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+        { "at the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes)); }, true },
+    };
+
+    ASSERT_TRUE(factory.createDirectory().wasOk());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const juce::File file = factory.getChildFile(juce::String(c.label) + ".tovk");
+        c.make(file);
+        manager().setCurrentFolder(user);
+        manager().setPresetName("Before");
+        setCutoff(*processor, 5000.0f);
+        const int restoresBefore = processor->restores;
+
+        EXPECT_EQ(manager().loadPreset(file), c.loads);
+        EXPECT_EQ(processor->restores, restoresBefore + (c.loads ? 1 : 0));
+        EXPECT_NEAR(cutoff(*processor), c.loads ? 1000.0f : 5000.0f, 0.5f);
+        EXPECT_EQ(manager().getCurrentPresetName(), c.loads ? juce::String(c.label) : juce::String("Before"));
+        EXPECT_EQ(manager().getListedFolder(), c.loads ? factory : user);
+    }
+}
+
+// The new file takes the old one's place in one step: a second link to the
+// old file keeps the old bytes, nothing else is left in the folder. The name
+// is the file's, "Untitled" included, and goes into the saved block.
+TEST_F(PresetLibrary, SaveReplacesAPresetInOneStep)
+{
+    const juce::File untitled = user.getChildFile("Untitled.tovk");
+    writeFile(untitled, bytesOf("the old preset"));
+    ASSERT_TRUE(elsewhere.createDirectory().wasOk());
+    fs::create_hard_link(pathOf(untitled), pathOf(elsewhere.getChildFile("old")));
+    manager().setPresetName("Before");
+
+    ASSERT_TRUE(manager().savePreset(untitled));
+    EXPECT_EQ(readFile(elsewhere.getChildFile("old")), bytesOf("the old preset"));
+    EXPECT_EQ(user.findChildFiles(juce::File::findFilesAndDirectories, false, "*"), juce::Array<juce::File>(untitled));
+
+    const juce::MemoryBlock saved = readFile(untitled);
+    const std::unique_ptr<juce::XmlElement> document = state_block::read(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_TRUE(document != nullptr);
+    EXPECT_EQ(document->getStringAttribute("PresetName"), "Untitled");
+    EXPECT_EQ(manager().getCurrentPresetName(), "Untitled");
+    EXPECT_EQ(manager().getListedFolder(), user);
+}
+
+// After a save the folder follows the file as after a load; missing folders
+// are made.
+TEST_F(PresetLibrary, SaveMakesFoldersAndTheFolderFollowsTheFile)
+{
+    const struct
+    {
+        juce::File file;
+        juce::File expectedFolder;
+    } cases[] = {
+        { user.getChildFile("Mine.tovk"), user },
+        { root.getChildFile("Leads/Saw.tovk"), root.getChildFile("Leads") },
+        { factory.getChildFile("Old/Deep/Deeper.tovk"), factory },
+        { elsewhere.getChildFile("Desk/Out.tovk"), factory },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file.getFullPathName());
+        manager().setCurrentFolder(user);
+        EXPECT_TRUE(manager().savePreset(c.file));
+        EXPECT_TRUE(c.file.existsAsFile());
+        EXPECT_EQ(manager().getListedFolder(), c.expectedFolder);
+        EXPECT_EQ(manager().getCurrentPresetName(), c.file.getFileNameWithoutExtension());
+    }
+}
+
+// A save that cannot be done answers false and changes nothing: an existing
+// preset keeps its bytes, no stray file is left, name and folder stay.
+TEST_F(PresetLibrary, AFailedSaveChangesNothing)
+{
+    const juce::File keep = user.getChildFile("Keep.tovk");
+    const struct
+    {
+        const char* label;
+        std::optional<juce::MemoryBlock> state;
+        juce::File file;
+    } cases[] = {
+        { "no state", juce::MemoryBlock(), keep },
+        { "not a state", bytesOf("not a state block"), keep },
+        { "no file name", std::nullopt, juce::File() },
+        { "parent is a file", std::nullopt, user.getChildFile("Plain/New.tovk") },
+        { "target is a folder", std::nullopt, user.getChildFile("Folder.tovk") },
+    };
+
+    writeFile(keep, bytesOf("kept"));
+    writeFile(user.getChildFile("Plain"), bytesOf("a plain file"));
+    ASSERT_TRUE(user.getChildFile("Folder.tovk").createDirectory().wasOk());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        processor->givenState = c.state;
+        expectFailedSave(c.file);
+        EXPECT_EQ(readFile(keep), bytesOf("kept"));
+        EXPECT_EQ(readFile(user.getChildFile("Plain")), bytesOf("a plain file"));
+        EXPECT_TRUE(user.getChildFile("Folder.tovk").isDirectory());
+    }
+}
+
+TEST_F(PresetLibrary, AFailedSaveInAReadOnlyFolderKeepsThePreset)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+
+    const juce::File locked = user.getChildFile("Locked");
+    const juce::File keep = locked.getChildFile("Keep.tovk");
+    writeFile(keep, bytesOf("kept"));
+    ASSERT_TRUE(locked.setReadOnly(true, false));
+    expectFailedSave(keep);
+    locked.setReadOnly(false, false);
+    EXPECT_EQ(readFile(keep), bytesOf("kept"));
+}
+
+TEST_F(PresetLibrary, NamesWithoutAUsefulTextAreReplaced)
+{
+    const struct
+    {
+        const char* name;
+        const char* stored;
+    } cases[] = {
+        { "", "Who stole that name?" },
+        { "Untitled", "Who stole that name?" },
+        { "untitled", "untitled" },
+        { " ", " " },
+        { "Warm", "Warm" },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager().setPresetName(c.name);
+        EXPECT_EQ(manager().getCurrentPresetName(), c.stored) << '"' << c.name << '"';
+    }
+}
+
+// The Init preset loads in place: the folder stays, the name becomes "Init".
+// Without one that loads, the answer is false (the caller resets the sound).
+TEST_F(PresetLibrary, InitPresetKeepsTheFolder)
+{
+    const juce::File init = manager().getInitPresetFile();
+    EXPECT_EQ(init, root.getChildFile("Init").getChildFile("Init.tovk"));
+
+    setCutoff(*processor, 1000.0f);
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+
+    const struct
+    {
+        const char* label;
+        std::optional<juce::MemoryBlock> content;
+        bool loads;
+    } cases[] = {
+        { "missing", std::nullopt, false },
+        { "not a state", bytesOf("garbage"), false },
+        { "a state", state, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        init.deleteFile();
+        if (c.content)
+            writeFile(init, *c.content);
+        manager().setCurrentFolder(user);
+        manager().setPresetName("Before");
+        setCutoff(*processor, 5000.0f);
+        const int restoresBefore = processor->restores;
+
+        EXPECT_EQ(manager().loadInitPreset(), c.loads);
+        EXPECT_EQ(processor->restores, restoresBefore + (c.loads ? 1 : 0));
+        EXPECT_NEAR(cutoff(*processor), c.loads ? 1000.0f : 5000.0f, 0.5f);
+        EXPECT_EQ(manager().getCurrentPresetName(), "Init");
+        EXPECT_EQ(manager().getListedFolder(), user);
+    }
+}
+
+TEST_F(PresetLibrary, APresetNameMakesALegalFileInTheFolder)
+{
+    const struct
+    {
+        juce::String name;
+        juce::String fileName;
+    } cases[] = {
+        { "Drive", "Drive.tovk" },
+        { "Bass v2.1", "Bass v2.1.tovk" },
+        { "a/b", "ab.tovk" },
+        { "a\\b:c", "abc.tovk" },
+        { "..", "Untitled.tovk" },
+        { ".", "Untitled.tovk" },
+        { "", "Untitled.tovk" },
+        { " \t\n", "Untitled.tovk" },
+        { "../../evil", "....evil.tovk" },
+        { "CON", "_CON.tovk" },
+        { juce::String::repeatedString("x", 4000000), {} }, // a name from a state block, quickly cut short
+        { juce::String::repeatedString(juce::CharPointer_UTF8("\xf0\x9f\x8e\xb9"), 120), {} }, // only the length is checked
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File file = PresetManager::presetFileFor(user, c.name);
+        EXPECT_EQ(file.getParentDirectory(), user);
+        EXPECT_EQ(file.getFileExtension(), ".tovk");
+        EXPECT_LE(file.getFileName().getNumBytesAsUTF8(), 255);
+        if (c.fileName.isNotEmpty())
+        {
+            EXPECT_EQ(file.getFileName(), c.fileName);
+        }
+        EXPECT_TRUE(manager().savePreset(file));
+    }
+}

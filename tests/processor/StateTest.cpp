@@ -1,0 +1,455 @@
+// The state block: its layout, what a restore brings back (the parameter tree
+// and, through conversion, the engine), the first-restore rule for theme and
+// preset folder, blocks that are odd or hostile, the host program list over
+// the preset library, and a mutation run over blocks.
+#include "ProcessorProbe.h"
+
+#include "processor/StateBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace
+{
+juce::MemoryBlock save(TovkAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    return block;
+}
+
+void restore(TovkAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+// A block around any text, with the length field given or the text's own.
+juce::MemoryBlock blockOf(const std::string& text, juce::int64 length = -1)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(static_cast<int>(state_block::magic));
+    out.writeInt(static_cast<int>(length >= 0 ? length : static_cast<juce::int64>(text.size())));
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+std::string textOf(const juce::MemoryBlock& block)
+{
+    return std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
+}
+
+juce::String replaced(const juce::MemoryBlock& block, const juce::String& from, const juce::String& to)
+{
+    return juce::String(textOf(block)).replace(from, to);
+}
+
+float hostValue(TovkAudioProcessor& p, const char* id)
+{
+    return p.valueTreeState.getRawParameterValue(id)->load();
+}
+
+void setHost(TovkAudioProcessor& p, const juce::String& id, float plain)
+{
+    juce::RangedAudioParameter* parameter = p.valueTreeState.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+}
+
+// Every host parameter moved away from its default, the same way each time.
+void setEveryParameter(TovkAudioProcessor& p, float normalised)
+{
+    for (juce::AudioProcessorParameter* parameter : p.getParameters())
+        parameter->setValueNotifyingHost(normalised);
+}
+
+juce::File presetRoot()
+{
+    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+        .getChildFile("Vostrelka")
+        .getChildFile("Quelbar")
+        .getChildFile("Presets");
+}
+
+// Each test starts without a preset tree; the processor makes its folders.
+class StateRestore : public testing::Test
+{
+protected:
+    void SetUp() override { presetRoot().deleteRecursively(); }
+    void TearDown() override { presetRoot().deleteRecursively(); }
+};
+} // namespace
+
+TEST_F(StateRestore, AFreshInstanceWritesItsBlockLayout)
+{
+    TovkAudioProcessor p;
+    const juce::MemoryBlock block = save(p);
+    const auto* bytes = static_cast<const juce::uint8*>(block.getData());
+
+    ASSERT_GT(block.getSize(), 9u);
+    EXPECT_EQ(std::memcmp(bytes, "VC2!", 4), 0);
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), block.getSize() - 9);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+
+    const std::string text = textOf(block);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters ", 0), 0u) << text.substr(0, 80);
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+
+    const std::unique_ptr<juce::XmlElement> document = state_block::read(block.getData(), static_cast<int>(block.getSize()));
+    ASSERT_NE(document, nullptr);
+    const struct
+    {
+        const char* name;
+        juce::String value;
+    } attributes[] = {
+        { "PresetName", "Quelbar" },
+        { "presetDirectory", presetRoot().getChildFile("Factory").getFullPathName() },
+        { "Theme", "Valdorian" },
+        { "Tags", " " },
+        { "PluginName", "Quelbar" },
+    };
+    ASSERT_EQ(document->getNumAttributes(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(document->getAttributeName(i), attributes[i].name);
+        EXPECT_EQ(document->getAttributeValue(i), attributes[i].value);
+    }
+
+    // One element per host parameter, in byte order of their IDs.
+    juce::StringArray ids;
+    for (const juce::XmlElement* child : document->getChildWithTagNameIterator("PARAM"))
+        ids.add(child->getStringAttribute("id"));
+    ASSERT_EQ(ids.size(), hostParameterCount);
+    for (int i = 1; i < ids.size(); ++i)
+        EXPECT_LT(std::strcmp(ids[i - 1].toRawUTF8(), ids[i].toRawUTF8()), 0) << ids[i - 1] << " " << ids[i];
+    juce::StringArray hostIds = TovkAudioProcessorProbe::programParameterIds(p);
+    hostIds.sort(false);
+    ids.sort(false);
+    EXPECT_EQ(ids, hostIds);
+}
+
+// A preset named after a parameter, in a folder named after two others: the
+// names stand in the block's text before the parameters' own elements, and
+// still every engine parameter gets its saved value.
+TEST_F(StateRestore, BringsBackEveryParameterAndTheEngineFollows)
+{
+    TovkAudioProcessor saved;
+    setEveryParameter(saved, 0.37f);
+    saved.presetManager.setCurrentFolder(presetRoot().getChildFile("AACutoff AAOscAvol"));
+    saved.presetManager.setPresetName("Drive");
+    const juce::MemoryBlock block = save(saved);
+
+    TovkAudioProcessor restored;
+    restore(restored, block);
+
+    for (const juce::String& id : TovkAudioProcessorProbe::programParameterIds(saved))
+        EXPECT_EQ(hostValue(restored, id.toRawUTF8()), hostValue(saved, id.toRawUTF8())) << id;
+    for (int index = 0; index <= ep::OscCwidth; ++index)
+        EXPECT_EQ(engineValue(restored, index), engineValue(saved, index)) << saved.engineState->params[index].name;
+    EXPECT_EQ(restored.presetManager.getCurrentPresetName(), "Drive");
+
+    // Saving again gives the same block.
+    EXPECT_EQ(save(restored), block);
+}
+
+// Only an instance's first restore takes the theme and the preset folder,
+// whatever it held; the parameters and the name follow every restore.
+TEST_F(StateRestore, OnlyTheFirstRestoreAppliesThemeAndFolder)
+{
+    TovkAudioProcessor source;
+    const juce::MemoryBlock fresh = save(source);
+    const juce::String user = presetRoot().getChildFile("User").getFullPathName();
+    const juce::String factory = presetRoot().getChildFile("Factory").getFullPathName();
+
+    const auto variant = [&](const char* theme, const juce::String& folder, float cutoff) {
+        juce::String text = replaced(fresh, "Theme=\"Valdorian\"", juce::String("Theme=\"") + theme + "\"")
+                                .replace("presetDirectory=\"" + factory + "\"", "presetDirectory=\"" + folder + "\"");
+        juce::MemoryBlock block = blockOf(text.toStdString());
+        TovkAudioProcessor scratch;
+        restore(scratch, block);
+        setHost(scratch, "AACutoff", cutoff);
+        return save(scratch);
+    };
+    const juce::MemoryBlock royalInUser = variant("Royal", user, 1000.0f);
+    const juce::MemoryBlock natureInFactory = variant("Nature", factory, 2000.0f);
+    const juce::MemoryBlock eightBytes(royalInUser.getData(), 8);
+
+    const struct
+    {
+        const char* name;
+        std::vector<const juce::MemoryBlock*> blocks;
+        const char* theme;
+        juce::String folder;
+        float cutoff;
+    } cases[] = {
+        { "first applies", { &royalInUser }, "Royal", user, 1000.0f },
+        { "second does not", { &royalInUser, &natureInFactory }, "Royal", user, 2000.0f },
+        { "a block without XML counts", { &eightBytes, &royalInUser }, "Valdorian", factory, 1000.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TovkAudioProcessor p;
+        for (const juce::MemoryBlock* block : c.blocks)
+            restore(p, *block);
+        EXPECT_EQ(p.themeName.get(), c.theme);
+        EXPECT_EQ(p.presetManager.getListedFolder().getFullPathName(), c.folder);
+        EXPECT_EQ(hostValue(p, "AACutoff"), c.cutoff);
+    }
+}
+
+// Blocks from outside: each either restores the block's cutoff or changes
+// nothing at all, and none of them hurts the instance.
+TEST_F(StateRestore, OddAndHostileBlocks)
+{
+    TovkAudioProcessor source;
+    setHost(source, "AACutoff", 1234.0f);
+    setHost(source, "AAFilterSustain", 0.25f);
+    const juce::MemoryBlock good = save(source);
+    const std::string text = textOf(good);
+
+    const auto withText = [&](const juce::String& from, const juce::String& to) {
+        return blockOf(juce::String(text).replace(from, to).toStdString());
+    };
+    const auto bytesChanged = [&](size_t at, juce::uint8 value) {
+        juce::MemoryBlock b = good;
+        static_cast<juce::uint8*>(b.getData())[at] = value;
+        return b;
+    };
+
+    std::string deep = "<?xml version=\"1.0\"?><Parameters>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    const std::string entityBomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE Parameters [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+        "<Parameters PresetName=\"&d;&d;&d;&d;\"><PARAM id=\"AACutoff\" value=\"1234\"/></Parameters>";
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        bool restores;
+    } cases[] = {
+        { "the block", good, true },
+        { "8 bytes", juce::MemoryBlock(good.getData(), 8), false },
+        { "wrong magic", bytesChanged(0, 'W'), false },
+        { "length 0", blockOf(text, 0), false },
+        { "negative length", blockOf(text, 0x80000010), false },
+        { "length beyond the data", blockOf(text, 1 << 20), true },
+        { "lower-case root", withText("<Parameters ", "<parameters "), true },
+        { "foreign root", withText("<Parameters ", "<Settings "), false },
+        { "entity bomb", blockOf(entityBomb), false },
+        { "deep nesting", blockOf(deep), false },
+        { "not UTF-8", bytesChanged(8 + text.find("Valdorian"), 0xff), false },
+        { "not XML", blockOf("Parameters AACutoff=1234"), false },
+        { "empty", juce::MemoryBlock(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TovkAudioProcessor p;
+        const juce::MemoryBlock before = save(p);
+        restore(p, c.block);
+        if (c.restores)
+        {
+            EXPECT_EQ(hostValue(p, "AACutoff"), 1234.0f);
+            EXPECT_EQ(engineValue(p, ep::AACutoff), 1234.0);
+            EXPECT_EQ(hostValue(p, "AAFilterSustain"), 0.25f);
+        }
+        else
+            EXPECT_EQ(save(p), before);
+    }
+
+    // Values that are no numbers (or too large to be read) restore their
+    // parameter's default.
+    TovkAudioProcessor p;
+    restore(p, blockOf(juce::String(text).replace("\"1234.0\"", "\"nan\"").replace("\"0.25\"", "\"1e99999999999\"").toStdString()));
+    EXPECT_EQ(hostValue(p, "AACutoff"), p.valueTreeState.getParameter("AACutoff")->convertFrom0to1(
+                                            p.valueTreeState.getParameter("AACutoff")->getDefaultValue()));
+    EXPECT_EQ(hostValue(p, "AAFilterSustain"), 0.5f);
+    for (int index = 0; index < ep::count; ++index)
+        EXPECT_TRUE(std::isfinite(engineValue(p, index))) << index;
+}
+
+// The block's preset folder is taken only when it is the preset root or one
+// of its folders; its name "Untitled" stands for a missing name.
+TEST_F(StateRestore, PresetFolderAndName)
+{
+    TovkAudioProcessor source;
+    const juce::MemoryBlock fresh = save(source);
+    const juce::File root = presetRoot();
+    const juce::String factory = root.getChildFile("Factory").getFullPathName();
+
+    const struct
+    {
+        const char* name;
+        juce::String folderAttribute; // replaces the Factory folder's path
+        bool dropFolder;
+        juce::String expectedFolder;
+    } cases[] = {
+        { "User", root.getChildFile("User").getFullPathName(), false, root.getChildFile("User").getFullPathName() },
+        { "the root", root.getFullPathName(), false, root.getFullPathName() },
+        { "outside", "/tmp", false, factory },
+        { "below a category", root.getChildFile("Factory/Old").getFullPathName(), false, factory },
+        { "climbing out", root.getFullPathName() + "/User/../../..", false, factory },
+        { "relative", "Vostrelka/Quelbar/Presets/User", false, factory },
+        { "home-relative", "~/Documents", false, factory },
+        { "no folder", {}, true, root.getChildFile("User").getFullPathName() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TovkAudioProcessor p;
+        p.presetManager.setCurrentFolder(root.getChildFile("User"));
+        const juce::String text = c.dropFolder
+                                      ? replaced(fresh, "presetDirectory=\"" + factory + "\"", "")
+                                      : replaced(fresh, factory, c.folderAttribute);
+        restore(p, blockOf(text.toStdString()));
+        EXPECT_EQ(p.presetManager.getListedFolder().getFullPathName(), c.expectedFolder);
+    }
+
+    const struct
+    {
+        const char* stored;
+        const char* expected;
+    } names[] = { { "Untitled", "Who stole that name?" }, { "", "Who stole that name?" }, { "untitled", "untitled" },
+                  { "Drive", "Drive" } };
+    for (const auto& n : names)
+    {
+        TovkAudioProcessor p;
+        restore(p, blockOf(replaced(fresh, "PresetName=\"Quelbar\"", juce::String("PresetName=\"") + n.stored + "\"")
+                               .toStdString()));
+        EXPECT_EQ(p.presetManager.getCurrentPresetName(), n.expected) << n.stored;
+    }
+}
+
+// Program 0 is the instrument; programs 1 .. n the Factory presets in list
+// order, loaded when the host picks one.
+TEST_F(StateRestore, HostProgramListFollowsTheFactoryPresets)
+{
+    const juce::File factory = presetRoot().getChildFile("Factory");
+    const struct
+    {
+        const char* file;
+        float cutoff;
+    } presets[] = { { "b", 300.0f }, { "A", 100.0f }, { "Pads/a", 200.0f } };
+    {
+        TovkAudioProcessor maker;
+        for (const auto& preset : presets)
+        {
+            setHost(maker, "AACutoff", preset.cutoff);
+            const juce::File file = factory.getChildFile(juce::String(preset.file) + ".tovk");
+            ASSERT_TRUE(file.getParentDirectory().createDirectory());
+            ASSERT_TRUE(file.replaceWithData(save(maker).getData(), save(maker).getSize()));
+        }
+    }
+
+    TovkAudioProcessor p;
+    setHost(p, "AACutoff", 5000.0f);
+    ASSERT_EQ(p.getNumPrograms(), 4);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    const char* expectedNames[] = { "Quelbar", "A", "a", "b", "" };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(p.getProgramName(i), expectedNames[i]) << i;
+
+    p.setCurrentProgram(3);
+    EXPECT_EQ(p.getCurrentProgram(), 3);
+    EXPECT_EQ(hostValue(p, "AACutoff"), 300.0f);
+    EXPECT_EQ(engineValue(p, ep::AACutoff), 300.0);
+    EXPECT_TRUE(p.hostProgramChanged.load());
+    EXPECT_EQ(p.currentProgramName.get(), "b");
+    EXPECT_EQ(p.presetManager.getCurrentPresetName(), "b");
+
+    // Program 0 and programs beyond the list load nothing.
+    for (int index : { 0, 9, -1 })
+    {
+        p.hostProgramChanged = false;
+        p.setCurrentProgram(index);
+        EXPECT_EQ(p.getCurrentProgram(), index);
+        EXPECT_EQ(hostValue(p, "AACutoff"), 300.0f);
+        EXPECT_TRUE(p.hostProgramChanged.load());
+        EXPECT_EQ(p.currentProgramName.get(), index == 0 ? "Quelbar" : "");
+    }
+
+    // Once after the preset strip asks, the loaded preset's name.
+    p.reportPresetNameOnce = true;
+    EXPECT_EQ(p.getProgramName(1), "b");
+    EXPECT_EQ(p.getProgramName(1), "A");
+
+    // A preset added later is listed but not counted; a changed name stays.
+    ASSERT_TRUE(factory.getChildFile("0.tovk").replaceWithData(save(p).getData(), save(p).getSize()));
+    p.setCurrentProgram(1);
+    EXPECT_EQ(p.getNumPrograms(), 4);
+    EXPECT_EQ(p.currentProgramName.get(), "0");
+    p.changeProgramName(1, "Renamed");
+    EXPECT_EQ(p.getProgramName(1), "0");
+}
+
+// Mutated blocks, from a fixed seed: whatever they hold, the instance keeps
+// finite parameters inside their ranges and can still save and restore.
+TEST_F(StateRestore, SurvivesMutatedBlocks)
+{
+    TovkAudioProcessor source;
+    setEveryParameter(source, 0.6f);
+    const juce::MemoryBlock good = save(source);
+
+    std::mt19937 random(20261212u);
+    const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    const char* fragments[] = { "<", ">", "/>", "\"", "&", "&amp;", "<!--", "value=\"", "nan", "-1e308", "<PARAM id=\"AAPolo\" value=\"99\"/>",
+                                "<![CDATA[", "\xc3", "\0", "Parameters", "OscCwidth" };
+
+    TovkAudioProcessor p;
+    int restoredRounds = 0;
+    for (int round = 0; round < 1500; ++round)
+    {
+        std::string bytes(static_cast<const char*>(good.getData()), good.getSize());
+        // Mostly edits inside the text, which the parser sees; now and then
+        // a cut or a changed header, which the block check sees.
+        bool headerEdited = false;
+        for (int edits = 1 + static_cast<int>(pick(3)); edits > 0; --edits)
+        {
+            switch (pick(8))
+            {
+            case 0:
+            case 1: bytes[8 + pick(bytes.size() - 9)] = static_cast<char>(32 + pick(95)); break;
+            case 2: bytes[8 + pick(bytes.size() - 9)] = static_cast<char>(pick(256)); break;
+            case 3:
+            case 4: bytes.insert(8 + pick(bytes.size() - 9), fragments[pick(std::size(fragments))]); break;
+            case 5: bytes.erase(8 + pick(bytes.size() - 9), 1 + pick(64)); break;
+            case 6: bytes.resize(pick(bytes.size() + 1)); break;
+            default: bytes[pick(8)] = static_cast<char>(pick(256)); headerEdited = true; break;
+            }
+            if (bytes.size() < 10)
+                break;
+        }
+        if (!headerEdited && bytes.size() >= 9)
+        {
+            const auto length = juce::ByteOrder::swapIfBigEndian(static_cast<juce::uint32>(bytes.size() - 9));
+            std::memcpy(&bytes[4], &length, 4);
+        }
+        p.setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+        if (state_block::holdsParameterState(bytes.data(), static_cast<int>(bytes.size())))
+            ++restoredRounds;
+    }
+    // Enough of the blocks get through to the restore to make the run count
+    // (with this seed about a quarter).
+    EXPECT_GT(restoredRounds, 250) << restoredRounds;
+
+    for (juce::RangedAudioParameter* parameter : { p.valueTreeState.getParameter("AACutoff"), p.valueTreeState.getParameter("AAPolo") })
+        EXPECT_TRUE(std::isfinite(parameter->getValue()));
+    for (int index = 0; index <= ep::OscCwidth; ++index)
+    {
+        const double value = engineValue(p, index);
+        EXPECT_TRUE(std::isfinite(value)) << index;
+        EXPECT_GE(value, p.engineState->params[index].minimum) << index;
+        EXPECT_LE(value, p.engineState->params[index].maximum) << index;
+    }
+    restore(p, good);
+    EXPECT_EQ(save(p).getSize(), good.getSize());
+}
