@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 // Deeper than the two levels of a state, shallow enough for the recursive
