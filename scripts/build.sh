@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages), builds everything in
 # Release, installs the plug-in bundle into ~/.vst3/, where Linux hosts look,
-# and renders a short phrase through it to build/quelbar-demo.wav.
+# renders a short phrase through it to build/quelbar-demo.wav, then builds
+# the Windows module and tests it under wine (scripts/build-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,3 +32,7 @@ echo "Installed the Quelbar VST 3 plug-in: $HOME/.vst3/Quelbar.vst3"
 build/tools/quelbar_render_artefacts/Release/quelbar_render \
     --plugin "$HOME/.vst3/Quelbar.vst3" --out build/quelbar-demo.wav
 echo "The demo phrase: $(pwd)/build/quelbar-demo.wav"
+
+# The Windows module: cross-built with mingw-w64 into build-windows/ and tested
+# under wine.
+bash scripts/build-windows.sh

@@ -7,7 +7,7 @@ void HostedPlugin::SetUpTestSuite()
 {
     format = std::make_unique<juce::VST3PluginFormat>();
     found = std::make_unique<juce::OwnedArray<juce::PluginDescription>>();
-    format->findAllTypesForFile(*found, bundle().getFullPathName());
+    format->findAllTypesForFile(*found, moduleToLoad());
 }
 
 void HostedPlugin::TearDownTestSuite()
@@ -16,9 +16,20 @@ void HostedPlugin::TearDownTestSuite()
     format.reset();
 }
 
+// JUCE's Linux host takes the bundle folder, its Windows host the module file
+// inside it.
+juce::String HostedPlugin::moduleToLoad()
+{
+#if JUCE_WINDOWS
+    return QUELBAR_VST3_MODULE;
+#else
+    return bundle().getFullPathName();
+#endif
+}
+
 juce::File HostedPlugin::bundle()
 {
-    // The module lies in <bundle>/Contents/<architecture>-linux/.
+    // The module lies in <bundle>/Contents/<architecture>-<platform>/.
     return juce::File(QUELBAR_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
 }
 
@@ -31,7 +42,7 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::createInstance(double s
 {
     if (found->isEmpty())
     {
-        ADD_FAILURE() << "no plug-in found in " << bundle().getFullPathName();
+        ADD_FAILURE() << "no plug-in found in " << moduleToLoad();
         return nullptr;
     }
 

@@ -26,6 +26,8 @@ protected:
     static std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate, int blockSize);
 
 private:
+    static juce::String moduleToLoad();
+
     static std::unique_ptr<juce::VST3PluginFormat> format;
     static std::unique_ptr<juce::OwnedArray<juce::PluginDescription>> found;
 };
