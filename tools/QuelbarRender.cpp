@@ -44,6 +44,10 @@ struct Options
     juce::File bundle = juce::File(QUELBAR_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
 };
 
+// Longer renders are refused, so that the length in samples stays an int at
+// every sample rate the tool takes.
+constexpr double longestRenderSeconds = 3600.0;
+
 bool fail(const juce::String& message)
 {
     std::cerr << "quelbar_render: " << message << std::endl;
@@ -257,14 +261,36 @@ bool render(const Options& options)
     if (!applySettings(*instance, options))
         return false;
 
+    // The length in samples, bounded before it becomes an int: a MIDI file's
+    // times are outside input.
     const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
-    const int total = static_cast<int>(std::ceil((lastEvent + options.tailSeconds) * options.sampleRate));
+    const double lengthSeconds = std::max(0.0, lastEvent) + options.tailSeconds;
+    if (!(lengthSeconds <= longestRenderSeconds))
+        return fail("the MIDI file lasts longer than an hour");
+    const int total = static_cast<int>(std::ceil(lengthSeconds * options.sampleRate));
     const int channels = std::max(2, std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()));
 
-    juce::AudioBuffer<float> sound(2, total);
+    // Written block by block as it is rendered; a failed render leaves no file.
+    juce::File output = options.outputFile;
+    output.deleteFile();
+    auto stream = output.createOutputStream();
+    if (stream == nullptr)
+        return fail("cannot write " + output.getFullPathName());
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), options.sampleRate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return fail("cannot write a WAV file at this sample rate");
+    stream.release(); // the writer owns it now
+    const auto failAndRemove = [&](const juce::String& message) {
+        writer.reset();
+        output.deleteFile();
+        return fail(message);
+    };
+
     juce::AudioBuffer<float> block(channels, options.blockSize);
     juce::MidiBuffer midi;
     int nextEvent = 0;
+    float peak = 0.0f;
     std::chrono::steady_clock::duration busy {};
 
     for (int start = 0; start < total; start += options.blockSize)
@@ -289,32 +315,21 @@ bool render(const Options& options)
         busy += std::chrono::steady_clock::now() - began;
 
         for (int channel = 0; channel < 2; ++channel)
-            sound.copyFrom(channel, start, block, channel, 0, length);
+            for (int i = 0; i < length; ++i)
+            {
+                const float sample = block.getSample(channel, i);
+                if (!std::isfinite(sample))
+                    return failAndRemove("the plug-in produced a sample that is not a finite number");
+                peak = std::max(peak, std::abs(sample));
+            }
+        if (!writer->writeFromFloatArrays(block.getArrayOfReadPointers(), 2, length))
+            return failAndRemove("cannot write " + output.getFullPathName());
     }
     instance->releaseResources();
-
-    float peak = 0.0f;
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < total; ++i)
-        {
-            const float sample = sound.getSample(channel, i);
-            if (!std::isfinite(sample))
-                return fail("the plug-in produced a sample that is not a finite number");
-            peak = std::max(peak, std::abs(sample));
-        }
-
-    juce::File output = options.outputFile;
-    output.deleteFile();
-    auto stream = output.createOutputStream();
-    if (stream == nullptr)
-        return fail("cannot write " + output.getFullPathName());
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), options.sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return fail("cannot write a WAV file at this sample rate");
-    stream.release(); // the writer owns it now
-    writer->writeFromAudioSampleBuffer(sound, 0, total);
     writer.reset();
+
+    if (peak == 0.0f)
+        return failAndRemove("the rendered audio is silent");
 
     const double seconds = total / options.sampleRate;
     const double busySeconds = std::chrono::duration<double>(busy).count();
@@ -323,9 +338,6 @@ bool render(const Options& options)
               << output.getFullPathName() << "\n"
               << "Real-time factor: " << juce::String(seconds / std::max(busySeconds, 1.0e-9), 1) << " (rendered "
               << juce::String(seconds, 2) << " s of audio in " << juce::String(busySeconds, 3) << " s)\n";
-
-    if (peak == 0.0f)
-        return fail("the rendered audio is silent");
     return true;
 }
 } // namespace
