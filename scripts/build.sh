@@ -6,18 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
-fi
-
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends \
+bash scripts/install-packages.sh \
     cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev \
     juce-modules-source juce-tools \
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev \
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+export QUELBAR_PACKAGE_LISTS_FRESH=1 # the Windows build below installs without updating again
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel
