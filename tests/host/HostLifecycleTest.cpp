@@ -1,6 +1,7 @@
 // An instance's life as a host leads it: created, prepared at two rates, run
 // for a few blocks, destroyed.
 #include "HostedPlugin.h"
+#include "../Silence.h"
 
 #if defined(__SANITIZE_ADDRESS__)
  #include <sanitizer/lsan_interface.h>
@@ -8,14 +9,6 @@
 
 namespace
 {
-bool isSilent(const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (buffer.getSample(channel, i) != 0.0f)
-                return false;
-    return true;
-}
 
 // Runs blocks without MIDI; the engine's voices are all silent then.
 void expectSilentBlocks(juce::AudioPluginInstance& instance, int blockSize)

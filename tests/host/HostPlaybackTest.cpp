@@ -2,6 +2,7 @@
 // pitch wheel, tempo-synced times following the host's tempo, the outputs,
 // odd block sizes, a change of sample rate, and output that stays finite.
 #include "HostedPlugin.h"
+#include "../Silence.h"
 
 #include <cmath>
 #include <limits>
@@ -67,11 +68,6 @@ std::vector<float> render(juce::AudioPluginInstance& instance, int frames, int b
                           const std::vector<Event>& events = {})
 {
     return renderChannels(instance, frames, blockSize, events).front();
-}
-
-bool isSilent(const std::vector<float>& x)
-{
-    return std::all_of(x.begin(), x.end(), [](float s) { return s == 0.0f; });
 }
 
 double rms(const std::vector<float>& x, size_t from, size_t count)

@@ -2,6 +2,7 @@
 // larger than prepared, an engine in error, unusable tempi, and a voice count
 // changed on another thread while the audio thread plays.
 #include "ProcessorProbe.h"
+#include "../Silence.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +80,6 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 
 namespace
 {
-bool isSilent(const std::vector<float>& samples)
-{
-    return std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; });
-}
-
 // A held A4 through blocks of `blockSize` after a first block of 512 that
 // carries the note-on; the left channel from the note's start on.
 std::vector<float> heldNote(int preparedSize, int blockSize, int frames)

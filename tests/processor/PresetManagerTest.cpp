@@ -3,7 +3,7 @@
 // them safely, names, the Init preset and file names made from preset names.
 #include "presets/PresetManager.h"
 #include "processor/StateBlock.h"
-#include "processor/TovkAudioProcessor.h"
+#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -111,13 +111,12 @@ fs::path pathOf(const juce::File& file)
 
 float cutoff(TovkAudioProcessor& p)
 {
-    return p.valueTreeState.getRawParameterValue("AACutoff")->load();
+    return hostValue(p, "AACutoff");
 }
 
 void setCutoff(TovkAudioProcessor& p, float hertz)
 {
-    juce::RangedAudioParameter* parameter = p.valueTreeState.getParameter("AACutoff");
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(hertz));
+    setHostValue(p, "AACutoff", hertz);
 }
 
 juce::StringArray names(const juce::Array<juce::File>& files)

@@ -1,6 +1,7 @@
 // The processor's frame: what construction sets up, which parameters report
 // to the processor, the engine buffers across prepareToPlay, the program count.
 #include "ProcessorProbe.h"
+#include "../Silence.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@ struct RecordingProcessor : TovkAudioProcessor
     std::vector<std::pair<juce::String, float>> reports;
 };
 
-bool isSilent(const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (buffer.getSample(channel, i) != 0.0f)
-                return false;
-    return true;
-}
 } // namespace
 
 TEST(ProcessorFrame, FindsTheVoiceParametersAtConstruction)

@@ -33,6 +33,20 @@ inline void setEngineValue(TovkAudioProcessor& p, int index, float value)
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
+// A host parameter set to a plain value (a choice by its item index), as the
+// editor or the host does; the tree reports the change to the processor.
+inline void setHostValue(TovkAudioProcessor& p, const juce::String& id, float plain)
+{
+    juce::RangedAudioParameter* parameter = p.valueTreeState.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+}
+
+// A host parameter's plain value as the tree holds it.
+inline float hostValue(TovkAudioProcessor& p, const juce::String& id)
+{
+    return p.valueTreeState.getRawParameterValue(id)->load();
+}
+
 // A play head that reports a tempo, or none.
 struct TempoPlayHead : juce::AudioPlayHead
 {
@@ -59,11 +73,7 @@ public:
 
     // Sets a host parameter to a plain value (a choice by its item index), as
     // the editor or the host does; the tree reports a change to the processor.
-    void set(const char* id, float plain)
-    {
-        juce::RangedAudioParameter* parameter = processor.valueTreeState.getParameter(id);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
-    }
+    void set(const char* id, float plain) { setHostValue(processor, id, plain); }
 
     // One block with these MIDI events; returns its left channel.
     std::vector<float> block(const std::vector<juce::MidiMessage>& events = {}, int frames = 0)

@@ -50,17 +50,6 @@ juce::String replaced(const juce::MemoryBlock& block, const juce::String& from, 
     return juce::String(textOf(block)).replace(from, to);
 }
 
-float hostValue(TovkAudioProcessor& p, const char* id)
-{
-    return p.valueTreeState.getRawParameterValue(id)->load();
-}
-
-void setHost(TovkAudioProcessor& p, const juce::String& id, float plain)
-{
-    juce::RangedAudioParameter* parameter = p.valueTreeState.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
-}
-
 // Every host parameter moved away from its default, the same way each time.
 void setEveryParameter(TovkAudioProcessor& p, float normalised)
 {
@@ -70,10 +59,7 @@ void setEveryParameter(TovkAudioProcessor& p, float normalised)
 
 juce::File presetRoot()
 {
-    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-        .getChildFile("Vostrelka")
-        .getChildFile("Quelbar")
-        .getChildFile("Presets");
+    return PresetManager::presetRoot("Quelbar");
 }
 
 // Each test starts without a preset tree; the processor makes its folders.
@@ -148,7 +134,7 @@ TEST_F(StateRestore, BringsBackEveryParameterAndTheEngineFollows)
     restore(restored, block);
 
     for (const juce::String& id : TovkAudioProcessorProbe::programParameterIds(saved))
-        EXPECT_EQ(hostValue(restored, id.toRawUTF8()), hostValue(saved, id.toRawUTF8())) << id;
+        EXPECT_EQ(hostValue(restored, id), hostValue(saved, id)) << id;
     for (int index = 0; index <= ep::OscCwidth; ++index)
         EXPECT_EQ(engineValue(restored, index), engineValue(saved, index)) << saved.engineState->params[index].name;
     EXPECT_EQ(restored.presetManager.getCurrentPresetName(), "Drive");
@@ -172,7 +158,7 @@ TEST_F(StateRestore, OnlyTheFirstRestoreAppliesThemeAndFolder)
         juce::MemoryBlock block = blockOf(text.toStdString());
         TovkAudioProcessor scratch;
         restore(scratch, block);
-        setHost(scratch, "AACutoff", cutoff);
+        setHostValue(scratch, "AACutoff", cutoff);
         return save(scratch);
     };
     const juce::MemoryBlock royalInUser = variant("Royal", user, 1000.0f);
@@ -208,8 +194,8 @@ TEST_F(StateRestore, OnlyTheFirstRestoreAppliesThemeAndFolder)
 TEST_F(StateRestore, OddAndHostileBlocks)
 {
     TovkAudioProcessor source;
-    setHost(source, "AACutoff", 1234.0f);
-    setHost(source, "AAFilterSustain", 0.25f);
+    setHostValue(source, "AACutoff", 1234.0f);
+    setHostValue(source, "AAFilterSustain", 0.25f);
     const juce::MemoryBlock good = save(source);
     const std::string text = textOf(good);
 
@@ -343,7 +329,7 @@ TEST_F(StateRestore, HostProgramListFollowsTheFactoryPresets)
         TovkAudioProcessor maker;
         for (const auto& preset : presets)
         {
-            setHost(maker, "AACutoff", preset.cutoff);
+            setHostValue(maker, "AACutoff", preset.cutoff);
             const juce::File file = factory.getChildFile(juce::String(preset.file) + ".tovk");
             ASSERT_TRUE(file.getParentDirectory().createDirectory());
             ASSERT_TRUE(file.replaceWithData(save(maker).getData(), save(maker).getSize()));
@@ -351,7 +337,7 @@ TEST_F(StateRestore, HostProgramListFollowsTheFactoryPresets)
     }
 
     TovkAudioProcessor p;
-    setHost(p, "AACutoff", 5000.0f);
+    setHostValue(p, "AACutoff", 5000.0f);
     ASSERT_EQ(p.getNumPrograms(), 4);
     EXPECT_EQ(p.getCurrentProgram(), 0);
     const char* expectedNames[] = { "Quelbar", "A", "a", "b", "" };
