@@ -1,10 +1,13 @@
-// The engine alone at 48 kHz in 512-frame blocks. Run by hand:
-//   ./build/benchmarks/engine_benchmark
-// "realtime" is seconds of audio rendered per second of CPU time.
+// The engine alone at 48 kHz in 512-frame blocks. Run by hand, on one core:
+//   taskset -c 2 ./build/benchmarks/engine_benchmark
+// "realtime" is seconds of audio rendered per second of CPU time. Before the
+// timings the program prints the engine's resident memory: a new idle
+// engine, and the same engine after 10 s of 16 voices with detune on.
 #include "SynthEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -16,6 +19,8 @@ enum class Load
 {
     idle,
     oneVoice,
+    defaultSound,
+    defaultSoundDetuned,
     fullLadder,
     fullLadderDriven
 };
@@ -34,24 +39,45 @@ void configure(SynthEngine* e, Load load)
         return;
     }
 
-    // Three oscillators at different pitches, detune on, the ladder filter.
-    set(ep::OscBvol, -6);
-    set(ep::OscCvol, -6);
-    set(ep::OscBpitch, 7);
-    set(ep::OscCpitch, -12);
-    set(ep::AADetune, 0.3);
-    set(ep::DetuneB, 0.5);
-    set(ep::DetuneC, 0.7);
-    set(ep::AASlope, 24);
-    set(ep::AACutoff, 2000);
-    set(ep::AARes, 0.4);
-    set(ep::Drive, load == Load::fullLadderDriven ? 1 : 0);
+    // The host layout's default sound holds its envelopes' sustain at 0.5.
+    for (int32_t sustain : { ep::AAAmpSustain, ep::AAFilterSustain, ep::OscApitchSustain, ep::OscAvolSustain,
+                             ep::OscBpitchSustain, ep::OscBvolSustain, ep::OscCpitchSustain, ep::OscCvolSustain })
+        set(sustain, 0.5);
+
+    if (load == Load::defaultSoundDetuned)
+        set(ep::AADetune, 0.5);
+
+    if (load == Load::fullLadder || load == Load::fullLadderDriven)
+    {
+        // Three oscillators at different pitches, detune on, the ladder filter.
+        set(ep::OscBvol, -6);
+        set(ep::OscCvol, -6);
+        set(ep::OscBpitch, 7);
+        set(ep::OscCpitch, -12);
+        set(ep::AADetune, 0.3);
+        set(ep::DetuneB, 0.5);
+        set(ep::DetuneC, 0.7);
+        set(ep::AASlope, 24);
+        set(ep::AACutoff, 2000);
+        set(ep::AARes, 0.4);
+        set(ep::Drive, load == Load::fullLadderDriven ? 1 : 0);
+    }
+
     for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
     {
         set(ep::noteA + slot, 36 + 3 * slot);
         set(ep::velA + slot, 100);
     }
 }
+
+struct Buffers
+{
+    std::vector<double> in = std::vector<double>(blockFrames);
+    std::vector<double> left = std::vector<double>(blockFrames);
+    std::vector<double> right = std::vector<double>(blockFrames);
+    double* inputs[1] = { in.data() };
+    double* outputs[2] = { left.data(), right.data() };
+};
 
 void renderEngine(benchmark::State& state, Load load)
 {
@@ -64,15 +90,12 @@ void renderEngine(benchmark::State& state, Load load)
     SynthEngine::setSampleRate(engine, sampleRate, blockFrames);
     configure(engine, load);
 
-    std::vector<double> in(blockFrames), left(blockFrames), right(blockFrames);
-    double* inputs[] = { in.data() };
-    double* outputs[] = { left.data(), right.data() };
-
+    Buffers b;
     for (auto _ : state)
     {
-        const int32_t error = SynthEngine::perform(engine, inputs, outputs, blockFrames);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
+        const int32_t error = SynthEngine::perform(engine, b.inputs, b.outputs, blockFrames);
+        benchmark::DoNotOptimize(b.left.data());
+        benchmark::DoNotOptimize(b.right.data());
         if (error != 0)
         {
             state.SkipWithError("engine error");
@@ -84,11 +107,64 @@ void renderEngine(benchmark::State& state, Load load)
         benchmark::Counter(blockFrames / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
     SynthEngine::destroy(engine);
 }
+
+// The process's resident set in KiB, or -1 where it cannot be read.
+long residentKiB()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return -1;
+    long size = 0;
+    long resident = 0;
+    const int got = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * 4 : -1;
+}
+
+void reportMemory()
+{
+    struct Case
+    {
+        const char* what;
+        Load load;
+    };
+    for (const Case c : { Case { "default sound, detune on", Load::defaultSoundDetuned },
+                          Case { "three oscillators, detune on, ladder", Load::fullLadder } })
+    {
+        const long before = residentKiB();
+        SynthEngine* engine = SynthEngine::create(sampleRate);
+        if (engine == nullptr)
+            return;
+        SynthEngine::setSampleRate(engine, sampleRate, blockFrames);
+        const long idle = residentKiB();
+
+        configure(engine, c.load);
+        Buffers b;
+        const long buffers = residentKiB();
+        for (int32_t done = 0; done < 10 * static_cast<int32_t>(sampleRate); done += blockFrames)
+            SynthEngine::perform(engine, b.inputs, b.outputs, blockFrames);
+        const long played = residentKiB();
+        SynthEngine::destroy(engine);
+
+        std::printf("engine resident memory: new and idle %.2f MiB; after 10 s of 16 voices (%s) %.2f MiB\n",
+                    (idle - before) / 1024.0, c.what, (played - before - (buffers - idle)) / 1024.0);
+    }
+}
 } // namespace
 
 BENCHMARK_CAPTURE(renderEngine, idle, Load::idle);
 BENCHMARK_CAPTURE(renderEngine, one_voice, Load::oneVoice);
+BENCHMARK_CAPTURE(renderEngine, sixteen_voices_default_sound, Load::defaultSound);
 BENCHMARK_CAPTURE(renderEngine, sixteen_voices_ladder, Load::fullLadder);
 BENCHMARK_CAPTURE(renderEngine, sixteen_voices_ladder_drive, Load::fullLadderDriven);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    reportMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
