@@ -5,26 +5,66 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
 namespace
 {
 // Large blocks come from the system page-aligned, so the 96 delay rings, all
 // of one size and all read at the same position, would fall into the same
 // cache sets and evict each other on every frame. Each block therefore
-// starts a varying number of cache lines into its allocation; the pointer to
-// the allocation is kept just before the block.
+// starts a varying number of cache lines into its allocation; what is needed
+// to give the allocation back is kept just before the block.
 constexpr std::size_t cacheLine = 64;
 constexpr std::size_t staggerLines = 64;
+constexpr std::size_t headroom = (staggerLines + 1) * cacheLine;
+
+// Blocks from this size on are mapped from the operating system: their pages
+// read as zeros and take no memory until they are first written.
+constexpr std::size_t mappedFrom = 64 * 1024;
+
+struct AllocationHeader
+{
+    void* base;
+    std::size_t mappedBytes; // 0: from malloc
+};
+
+void* mapZeroedPages(std::size_t bytes)
+{
+#if defined(_WIN32)
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#else
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+#endif
+}
+
+void unmapPages(void* base, std::size_t bytes)
+{
+#if defined(_WIN32)
+    (void)bytes;
+    VirtualFree(base, 0, MEM_RELEASE);
+#else
+    munmap(base, bytes);
+#endif
+}
 
 void* systemAllocate(void*, std::size_t bytes)
 {
-    if (bytes > SIZE_MAX - (staggerLines + 1) * cacheLine)
+    if (bytes > SIZE_MAX - headroom)
         return nullptr;
-    auto* base = static_cast<unsigned char*>(std::malloc(bytes + (staggerLines + 1) * cacheLine));
+    const std::size_t total = bytes + headroom;
+    const bool mapped = bytes >= mappedFrom;
+    auto* base = static_cast<unsigned char*>(mapped ? mapZeroedPages(total) : std::calloc(1, total));
     if (base == nullptr)
         return nullptr;
     const std::size_t lines = (reinterpret_cast<std::uintptr_t>(base) >> 12) % staggerLines;
     unsigned char* block = base + (lines + 1) * cacheLine;
-    std::memcpy(block - sizeof base, &base, sizeof base);
+    const AllocationHeader header { base, mapped ? total : 0 };
+    std::memcpy(block - sizeof header, &header, sizeof header);
     return block;
 }
 
@@ -32,9 +72,12 @@ void systemDeallocate(void*, void* memory)
 {
     if (memory == nullptr)
         return;
-    unsigned char* base;
-    std::memcpy(&base, static_cast<unsigned char*>(memory) - sizeof base, sizeof base);
-    std::free(base);
+    AllocationHeader header;
+    std::memcpy(&header, static_cast<unsigned char*>(memory) - sizeof header, sizeof header);
+    if (header.mappedBytes != 0)
+        unmapPages(header.base, header.mappedBytes);
+    else
+        std::free(header.base);
 }
 
 constexpr int32_t largestFrames = 33554432; // 2^25 doubles: 256 MiB
@@ -48,7 +91,7 @@ void clearSamples(double* samples, int32_t count)
 
 const EngineAllocator& EngineAllocator::system()
 {
-    static const EngineAllocator allocator { systemAllocate, systemDeallocate, nullptr };
+    static const EngineAllocator allocator { systemAllocate, systemDeallocate, nullptr, true };
     return allocator;
 }
 
@@ -89,7 +132,8 @@ bool resizeDataBuffer(const EngineAllocator& allocator, DataBlock& block, int32_
                 n = (n > 512) ? 512 : 4;
                 continue;
             }
-            clearSamples(memory, n);
+            if (!allocator.givesZeroedMemory)
+                clearSamples(memory, n);
         }
 
         if (block.samples != nullptr)
@@ -146,13 +190,18 @@ bool DelayBuffer::reset(DelayBuffer& buffer, const EngineAllocator& allocator)
     }
     else if (buffer.samples != nullptr)
     {
-        clearSamples(buffer.samples, buffer.length);
+        // Only what was written holds anything but zeros.
+        for (int32_t page = 0; page * pageSamples < buffer.length; ++page)
+            if ((buffer.writtenPages[page / 64] >> (page % 64)) & 1u)
+                clearSamples(buffer.samples + page * pageSamples, pageSamples);
     }
     else
     {
         return false; // never got its memory: nothing to clear
     }
 
+    for (uint64_t& pages : buffer.writtenPages)
+        pages = 0;
     buffer.writeIndex = start;
     buffer.wrapMask = buffer.length - 1;
     buffer.readIndex = start;
@@ -167,5 +216,5 @@ void DelayBuffer::release(DelayBuffer& buffer, const EngineAllocator& allocator)
             allocator.deallocate(allocator.context, buffer.dataBlock->samples);
         allocator.deallocate(allocator.context, buffer.dataBlock);
     }
-    buffer = DelayBuffer { nullptr, 0, 0, 0, 0, 0, nullptr };
+    buffer = DelayBuffer { nullptr, 0, 0, 0, 0, 0, nullptr, { 0, 0, 0, 0 } };
 }

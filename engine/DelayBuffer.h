@@ -12,7 +12,12 @@ struct EngineAllocator
     void* (*allocate)(void* context, std::size_t bytes);
     void (*deallocate)(void* context, void* memory);
     void* context;
+    // True when allocate hands out memory that already reads as zeros, so
+    // that nothing needs clearing (and large blocks are not touched at all).
+    bool givesZeroedMemory = false;
 
+    // The system's: large blocks are mapped from the operating system and
+    // become resident only where they are written.
     static const EngineAllocator& system();
 };
 
@@ -41,13 +46,18 @@ struct DelayBuffer
     int32_t readIndex;
     int32_t writeIndex;
     DataBlock* dataBlock;
+    // One bit per page of samples (pageSamples each) written since the ring
+    // was allocated or last cleared: a reset clears only those.
+    uint64_t writtenPages[4];
 
     static constexpr int32_t ringLength = 131072;
     static constexpr int32_t longestDelay = 88200;
+    static constexpr int32_t pageSamples = 512;
+    static_assert(ringLength / pageSamples == 4 * 64, "one bit per page");
 
     // First call: allocate the ring (false when that fails, after printing
-    // "delay memory size error"). Later calls: clear it. Both put the
-    // indices at the start.
+    // "delay memory size error"). Later calls: clear what was written. Both
+    // put the indices at the start.
     static bool reset(DelayBuffer& buffer, const EngineAllocator& allocator);
 
     static void step(DelayBuffer& buffer)
@@ -81,8 +91,11 @@ struct DelayBuffer
 
     static void write(DelayBuffer& buffer, double x)
     {
-        buffer.writeIndex = buffer.readIndex;
-        buffer.samples[buffer.readIndex] = x;
+        const int32_t at = buffer.readIndex;
+        buffer.writeIndex = at;
+        buffer.samples[at] = x;
+        const uint32_t page = static_cast<uint32_t>(at) / pageSamples;
+        buffer.writtenPages[page / 64] |= uint64_t { 1 } << (page % 64);
     }
 
     // Frees the sample memory and the block; the buffer is empty afterwards.

@@ -58,6 +58,15 @@ bool resetEngine(SynthEngine& engine, double sampleRate, int32_t vectorSize)
     for (DelayBuffer& buffer : engine.delays)
         if (!DelayBuffer::reset(buffer, engine.allocator))
             return false;
+
+    // The two lines of a detune shifter always hold the same samples: both
+    // are written with the shifter's input in the same frames (its down
+    // shifter runs exactly when its up shifter does, since 1 / ratio is 1
+    // only for a ratio of 1), and all lines step together. So the upward
+    // line reads and writes the downward line's ring, and its own ring is
+    // never touched: it stays unmapped from memory.
+    for (int32_t i = 0; i < SynthEngine::delayCount; i += 2)
+        engine.delays[i + 1].samples = engine.delays[i].samples;
     return true;
 }
 

@@ -24,8 +24,8 @@ void stepTap(ShifterTap& tap, double p, double window, double& delay, double& we
 }
 } // namespace
 
-double PitchShifter::process(SynthEngine& engine, PitchShifter& shifter, DelayBuffer& line, double factor,
-                             double input, double detune)
+double PitchShifter::read(SynthEngine& engine, PitchShifter& shifter, const DelayBuffer& line, double factor,
+                          double detune)
 {
     shifter.phasor = wrapToRange(((1.0 - factor) * 10.0) * engine.invRate + shifter.phasor, 0.0, 1.0);
     const double window = (engine.rate * 0.001) * 100.0;
@@ -38,7 +38,6 @@ double PitchShifter::process(SynthEngine& engine, PitchShifter& shifter, DelayBu
 
     const double r1 = DelayBuffer::read(line, delay1);
     const double r2 = DelayBuffer::read(line, delay2);
-    DelayBuffer::write(line, input);
 
     double wet = r2 * weight2 + weight1 * r1;
     if (detune < 0.1)
@@ -54,14 +53,18 @@ double DetuneShifter::process(SynthEngine& engine, DetuneShifter& shifter, Delay
 
     // The ratio practically never settles on exactly 1, so both shifters
     // run on nearly every call, also at detune 0 (their output then scaled by 0).
-    double down = 0.0;
+    // Each shifter reads its line before the input is written to it. The
+    // two lines share one ring (see SynthEngine::reset), so both shifters
+    // read before either writes.
     const double downFactor = divideOrZero(1.0, shifter.ratio);
-    if (downFactor != 1.0)
-        down = PitchShifter::process(engine, shifter.down, downLine, downFactor, input, detune);
-
-    double up = 0.0;
-    if (shifter.ratio != 1.0)
-        up = PitchShifter::process(engine, shifter.up, upLine, shifter.ratio, input, detune);
+    const bool downRuns = downFactor != 1.0;
+    const bool upRuns = shifter.ratio != 1.0;
+    const double down = downRuns ? PitchShifter::read(engine, shifter.down, downLine, downFactor, detune) : 0.0;
+    const double up = upRuns ? PitchShifter::read(engine, shifter.up, upLine, shifter.ratio, detune) : 0.0;
+    if (downRuns)
+        DelayBuffer::write(downLine, input);
+    if (upRuns)
+        DelayBuffer::write(upLine, input);
 
     return (up + down) + input;
 }

@@ -20,9 +20,10 @@ struct PitchShifter
     ShifterTap taps[2];
 
     // One step of the shifter with pitch factor `factor`: returns its wet
-    // sample (read from `line` before `input` is written to it).
-    static double process(SynthEngine& engine, PitchShifter& shifter, DelayBuffer& line, double factor,
-                          double input, double detune);
+    // sample, read from `line`. The caller then writes the step's input to
+    // the line.
+    static double read(SynthEngine& engine, PitchShifter& shifter, const DelayBuffer& line, double factor,
+                       double detune);
 };
 
 struct DetuneShifter

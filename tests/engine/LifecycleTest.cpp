@@ -209,3 +209,63 @@ TEST(LifecycleMemory, FailedAllocationsMakeCreateFailCleanly)
     }
 }
 } // namespace
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// Pages of a ring that are in memory.
+int residentPages(const double* samples)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto first = reinterpret_cast<uintptr_t>(samples) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(samples + DelayBuffer::ringLength);
+    std::vector<unsigned char> in((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0)
+        return -1;
+    int count = 0;
+    for (unsigned char c : in)
+        count += c & 1;
+    return count;
+}
+
+// A new engine's delay rings take no memory; a note takes only what its
+// shifter writes, in one ring for both of its lines; a reset clears what
+// was written.
+TEST(LifecycleMemory, DelayRingsTakeMemoryOnlyWhereWritten)
+{
+    SynthEngine* e = SynthEngine::create(48000.0);
+    ASSERT_NE(e, nullptr);
+    for (const DelayBuffer& d : e->delays)
+        EXPECT_LE(residentPages(d.dataBlock->samples), 1); // at most the page that holds the block's bookkeeping
+
+    SynthEngine::setParameter(e, ep::AADetune, 0.5);
+    SynthEngine::setParameter(e, ep::noteA, 60);
+    SynthEngine::setParameter(e, ep::velA, 100);
+    std::vector<double> in(20000), left(20000), right(20000);
+    double* inputs[] = { in.data() };
+    double* outputs[] = { left.data(), right.data() };
+    ASSERT_EQ(SynthEngine::perform(e, inputs, outputs, 20000), 0);
+
+    const DelayBuffer& down = e->delayFor(0, oscA, 0);
+    const DelayBuffer& up = e->delayFor(0, oscA, 1);
+    EXPECT_EQ(up.samples, down.samples);
+    // Pages written, plus those only read, a window (100 ms) behind the
+    // first frame: reading maps the system's zero page, which costs nothing.
+    const int written = 20000 * 8 / 4096;
+    const int readOnly = 4800 * 8 / 4096 + 2;
+    EXPECT_GE(residentPages(down.samples), written);
+    EXPECT_LE(residentPages(down.samples), written + readOnly + 2);
+    EXPECT_LE(residentPages(up.dataBlock->samples), 1);
+    for (int32_t i = 2; i < SynthEngine::delayCount; ++i)
+        EXPECT_LE(residentPages(e->delays[i].dataBlock->samples), 1) << i;
+
+    SynthEngine::resetState(e);
+    for (int32_t i = 0; i < DelayBuffer::ringLength; ++i)
+        ASSERT_EQ(down.samples[i], 0.0) << i;
+    SynthEngine::destroy(e);
+}
+} // namespace
+#endif

@@ -46,3 +46,34 @@ TEST_F(HostedPlugin, RunsSilentBlocksAtTwoRatesAndLeavesNothingBehind)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the destroyed instance leaked memory";
 #endif
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+namespace
+{
+// The process's resident set, in bytes.
+long long residentBytes()
+{
+    const juce::StringArray fields =
+        juce::StringArray::fromTokens(juce::File("/proc/self/statm").loadFileAsString(), " ", "");
+    return fields.size() > 1 ? fields[1].getLargeIntValue() * 4096 : -1;
+}
+} // namespace
+
+// A prepared, idle instance costs a host little memory: its delay lines take
+// none until notes are played through them. Of the 16 MiB allowed, about
+// half is the framework's own.
+TEST_F(HostedPlugin, APreparedIdleInstanceAddsAtMostSixteenMiB)
+{
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    for (int n = 0; n < 3; ++n)
+    {
+        const long long before = residentBytes();
+        instances.push_back(createInstance(48000.0, 512));
+        ASSERT_NE(instances.back(), nullptr);
+        instances.back()->prepareToPlay(48000.0, 512);
+        expectSilentBlocks(*instances.back(), 512);
+        const long long added = residentBytes() - before;
+        EXPECT_LE(added, 16ll << 20) << "instance " << n << " added " << added / 1024 << " KiB";
+    }
+}
+#endif
