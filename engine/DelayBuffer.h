@@ -68,6 +68,20 @@ struct DelayBuffer
         buffer.readIndex = next;
     }
 
+    // The same as `frames` calls of step.
+    static void advance(DelayBuffer& buffer, int32_t frames)
+    {
+        // A position outside the ring (only a damaged record has one) steps
+        // one by one until it is inside.
+        while (frames > 0 && (buffer.readIndex < 0 || buffer.readIndex >= buffer.length))
+        {
+            step(buffer);
+            --frames;
+        }
+        if (frames > 0)
+            buffer.readIndex = static_cast<int32_t>((static_cast<int64_t>(buffer.readIndex) + frames) % buffer.length);
+    }
+
     // The sample `delay` samples behind the current frame, linearly
     // interpolated. The delay is clamped to 1 (0 while nothing has been
     // written this frame) .. maxDelay; a NaN delay reads 0.

@@ -121,6 +121,49 @@ void runVoice(SynthEngine& e, int32_t slot, double& left, double& right)
     voice.activeFlag = static_cast<double>(stillSounding);
 }
 
+bool voiceRuns(const SynthEngine& e, int32_t slot)
+{
+    return e.param(ep::velA + slot) + e.voices[slot].activeFlag > 0.0;
+}
+
+// True when no voice would run in this frame. Nothing but a voice's own run
+// changes its flags, so then none runs in any later frame of the call either
+// (a velocity that another thread sets meanwhile is read at the next call).
+bool noVoiceRuns(const SynthEngine& e)
+{
+    bool any = false;
+    for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
+        any |= voiceRuns(e, slot);
+    return !any;
+}
+
+// The rest of a call in which no voice runs: what the frames would do one by
+// one (the loop's budget check, the delay lines' steps, silent output), done
+// at once.
+int32_t renderSilence(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
+{
+    // Frames pass while the budget read at their check is at least 1.
+    const int32_t budget = e.loopBudget;
+    const int32_t passing = budget < 1 ? 0 : (budget < frames ? budget : frames);
+
+    for (int32_t f = 0; f < passing; ++f)
+    {
+        outLeft[f] = 0.0;
+        outRight[f] = 0.0;
+    }
+    for (DelayBuffer& buffer : e.delays)
+        DelayBuffer::advance(buffer, passing);
+    e.loopBudget = budget - passing;
+
+    if (passing < frames)
+    {
+        e.loopBudget = e.loopBudget - 1;
+        e.errorCode = SynthEngine::budgetExhausted;
+        return SynthEngine::budgetExhausted;
+    }
+    return e.errorCode;
+}
+
 // Renders frames (at most longestSingleCall) with a budget of their own.
 int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
@@ -128,6 +171,9 @@ int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t 
 
     for (int32_t f = 0; f < frames; ++f)
     {
+        if (noVoiceRuns(e))
+            return renderSilence(e, outLeft + f, outRight + f, frames - f);
+
         double voiceLeft[ep::voiceCount];
         double voiceRight[ep::voiceCount];
 
@@ -137,7 +183,7 @@ int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t 
             voiceLeft[position] = 0.0;
             voiceRight[position] = 0.0;
 
-            if (e.param(ep::velA + slot) + e.voices[slot].activeFlag > 0.0)
+            if (voiceRuns(e, slot))
                 runVoice(e, slot, voiceLeft[position], voiceRight[position]);
 
             if (position == 0)

@@ -80,6 +80,21 @@ TEST_F(DelayBufferTest, StepWrapsAtTheRingLength)
     EXPECT_EQ(DelayBuffer::read(buffer, 1.0), 2.0); // read across the wrap
 }
 
+TEST_F(DelayBufferTest, AdvancingIsSteppingFrameByFrame)
+{
+    for (const int32_t start : { 0, 5, 131000, 131071 })
+        for (const int32_t frames : { 0, 1, 71, 72, 131072, 300000 })
+        {
+            DelayBuffer stepped = buffer;
+            stepped.readIndex = start;
+            DelayBuffer advanced = stepped;
+            for (int32_t i = 0; i < frames; ++i)
+                DelayBuffer::step(stepped);
+            DelayBuffer::advance(advanced, frames);
+            EXPECT_EQ(advanced.readIndex, stepped.readIndex) << start << " + " << frames;
+        }
+}
+
 TEST_F(DelayBufferTest, LaterResetsClearWithoutAllocating)
 {
     frame(1.0);
