@@ -2,12 +2,14 @@
 //   taskset -c 2 ./build/benchmarks/engine_benchmark
 // "realtime" is seconds of audio rendered per second of CPU time. Before the
 // timings the program prints the engine's resident memory: a new idle
-// engine, and the same engine after 10 s of 16 voices with detune on.
+// engine, and the same engine after 10 s of 16 voices with detune on
+// (--no_memory_report leaves that out).
 #include "SynthEngine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -160,7 +162,19 @@ BENCHMARK_CAPTURE(renderEngine, sixteen_voices_ladder_drive, Load::fullLadderDri
 
 int main(int argc, char** argv)
 {
-    reportMemory();
+    // --no_memory_report leaves the memory figures out (for profiling the timings alone).
+    bool memoryReport = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no_memory_report") == 0)
+        {
+            memoryReport = false;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    if (memoryReport)
+        reportMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -202,6 +202,7 @@ bool DelayBuffer::reset(DelayBuffer& buffer, const EngineAllocator& allocator)
 
     for (uint64_t& pages : buffer.writtenPages)
         pages = 0;
+    buffer.holdsNonFinite = 0;
     buffer.writeIndex = start;
     buffer.wrapMask = buffer.length - 1;
     buffer.readIndex = start;
@@ -216,5 +217,5 @@ void DelayBuffer::release(DelayBuffer& buffer, const EngineAllocator& allocator)
             allocator.deallocate(allocator.context, buffer.dataBlock->samples);
         allocator.deallocate(allocator.context, buffer.dataBlock);
     }
-    buffer = DelayBuffer { nullptr, 0, 0, 0, 0, 0, nullptr, { 0, 0, 0, 0 } };
+    buffer = DelayBuffer { nullptr, 0, 0, 0, 0, 0, nullptr, { 0, 0, 0, 0 }, 0 };
 }

@@ -49,6 +49,8 @@ struct DelayBuffer
     // One bit per page of samples (pageSamples each) written since the ring
     // was allocated or last cleared: a reset clears only those.
     uint64_t writtenPages[4];
+    // 1 once an infinity or NaN was written (until the next reset).
+    int32_t holdsNonFinite;
 
     static constexpr int32_t ringLength = 131072;
     static constexpr int32_t longestDelay = 88200;
@@ -110,6 +112,8 @@ struct DelayBuffer
         buffer.samples[at] = x;
         const uint32_t page = static_cast<uint32_t>(at) / pageSamples;
         buffer.writtenPages[page / 64] |= uint64_t { 1 } << (page % 64);
+        if (!(x - x == 0.0))
+            buffer.holdsNonFinite = 1;
     }
 
     // Frees the sample memory and the block; the buffer is empty afterwards.

@@ -8,36 +8,44 @@
 
 namespace
 {
-// One tap's step at phase p: latches a new window at the start of its sweep,
-// then gives its delay and its squared-cosine crossfade weight.
-void stepTap(ShifterTap& tap, double p, double window, double& delay, double& weight)
+// One tap's step at phase p: latches a new window at the start of its sweep.
+void stepTap(ShifterTap& tap, double p, double window)
 {
     const double step = p - tap.lastPhase;
     tap.lastPhase = p;
     if (tap.lastStep <= 0.0 && step > 0.0)
         tap.windowLength = window;
     tap.lastStep = step;
+}
 
-    delay = p * tap.windowLength;
+// A tap's squared-cosine crossfade weight at phase p.
+double tapWeight(double p)
+{
     const double c = std::cos((p - 0.5) * 3.1415926535898);
-    weight = c * c;
+    return c * c;
 }
 } // namespace
 
 double PitchShifter::read(SynthEngine& engine, PitchShifter& shifter, const DelayBuffer& line, double factor,
-                          double detune)
+                          double detune, bool wetSilent)
 {
     shifter.phasor = wrapToRange(((1.0 - factor) * 10.0) * engine.invRate + shifter.phasor, 0.0, 1.0);
     const double window = (engine.rate * 0.001) * 100.0;
 
     const double p1 = floatModulo(shifter.phasor, 1.0);
     const double p2 = floatModulo(shifter.phasor + 0.5, 1.0);
-    double delay1, weight1, delay2, weight2;
-    stepTap(shifter.taps[0], p1, window, delay1, weight1);
-    stepTap(shifter.taps[1], p2, window, delay2, weight2);
+    stepTap(shifter.taps[0], p1, window);
+    stepTap(shifter.taps[1], p2, window);
 
-    const double r1 = DelayBuffer::read(line, delay1);
-    const double r2 = DelayBuffer::read(line, delay2);
+    // With finite phases the weights are finite, and so is what a line of
+    // finite samples gives back: the wet sample would be a zero.
+    if (wetSilent && p1 - p1 == 0.0 && p2 - p2 == 0.0)
+        return 0.0;
+
+    const double weight1 = tapWeight(p1);
+    const double weight2 = tapWeight(p2);
+    const double r1 = DelayBuffer::read(line, p1 * shifter.taps[0].windowLength);
+    const double r2 = DelayBuffer::read(line, p2 * shifter.taps[1].windowLength);
 
     double wet = r2 * weight2 + weight1 * r1;
     if (detune < 0.1)
@@ -59,8 +67,13 @@ double DetuneShifter::process(SynthEngine& engine, DetuneShifter& shifter, Delay
     const double downFactor = divideOrZero(1.0, shifter.ratio);
     const bool downRuns = downFactor != 1.0;
     const bool upRuns = shifter.ratio != 1.0;
-    const double down = downRuns ? PitchShifter::read(engine, shifter.down, downLine, downFactor, detune) : 0.0;
-    const double up = upRuns ? PitchShifter::read(engine, shifter.up, upLine, shifter.ratio, detune) : 0.0;
+
+    // At detune 0 a finite wet sample is scaled to a zero of either sign,
+    // which leaves a non-zero input unchanged: then the copies need not be
+    // read (the shifters still move on).
+    const bool wetSilent = detune == 0.0 && input != 0.0 && !downLine.holdsNonFinite && !upLine.holdsNonFinite;
+    const double down = downRuns ? PitchShifter::read(engine, shifter.down, downLine, downFactor, detune, wetSilent) : 0.0;
+    const double up = upRuns ? PitchShifter::read(engine, shifter.up, upLine, shifter.ratio, detune, wetSilent) : 0.0;
     if (downRuns)
         DelayBuffer::write(downLine, input);
     if (upRuns)

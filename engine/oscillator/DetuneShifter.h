@@ -21,9 +21,11 @@ struct PitchShifter
 
     // One step of the shifter with pitch factor `factor`: returns its wet
     // sample, read from `line`. The caller then writes the step's input to
-    // the line.
+    // the line. With wetSilent the caller only needs to know that the wet
+    // sample is finite and will be scaled by 0: the step then returns 0
+    // without reading, when its phases are finite.
     static double read(SynthEngine& engine, PitchShifter& shifter, const DelayBuffer& line, double factor,
-                       double detune);
+                       double detune, bool wetSilent);
 };
 
 struct DetuneShifter

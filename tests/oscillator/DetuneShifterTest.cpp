@@ -39,6 +39,21 @@ TEST_F(DetuneShifterTest, DetuneZeroPassesTheInputThroughUnchanged)
     }
 }
 
+// At detune 0 the copies are scaled by 0, which only a non-finite sample in
+// the lines survives: such a sample still reaches the output.
+TEST_F(DetuneShifterTest, DetuneZeroStillPassesANonFiniteLineSampleOn)
+{
+    for (const double bad : { std::nan(""), HUGE_VAL })
+    {
+        SynthEngine::resetState(engine);
+        frame(bad, 0.0);
+        int nonFinite = 0;
+        for (int n = 0; n < 5000; ++n)
+            nonFinite += std::isfinite(frame(1.0, 0.0)) ? 0 : 1;
+        EXPECT_GT(nonFinite, 0) << bad;
+    }
+}
+
 TEST_F(DetuneShifterTest, RatioSettlesTowardsTheDetunedPitchRatio)
 {
     struct Case
