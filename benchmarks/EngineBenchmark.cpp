@@ -3,7 +3,8 @@
 // "realtime" is seconds of audio rendered per second of CPU time. Before the
 // timings the program prints the engine's resident memory: a new idle
 // engine, and the same engine after 10 s of 16 voices with detune on
-// (--no_memory_report leaves that out).
+// (--no_memory_report leaves that out). --lanes=scalar|sse2|avx2 chooses how
+// the voices run (by default the widest way the processor has).
 #include "SynthEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,10 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int32_t blockFrames = 512;
+
+// --lanes=scalar|sse2|avx2 runs the voices that way; by default the widest
+// the processor has.
+int32_t lanePath = 0;
 
 enum class Load
 {
@@ -91,6 +96,8 @@ void renderEngine(benchmark::State& state, Load load)
     }
     SynthEngine::setSampleRate(engine, sampleRate, blockFrames);
     configure(engine, load);
+    if (lanePath != 0)
+        engine->lanePath = lanePath;
 
     Buffers b;
     for (auto _ : state)
@@ -164,15 +171,28 @@ int main(int argc, char** argv)
 {
     // --no_memory_report leaves the memory figures out (for profiling the timings alone).
     bool memoryReport = true;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc;)
+    {
+        bool ours = true;
         if (std::strcmp(argv[i], "--no_memory_report") == 0)
-        {
             memoryReport = false;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+        else if (std::strcmp(argv[i], "--lanes=scalar") == 0)
+            lanePath = voice_lanes::scalar;
+        else if (std::strcmp(argv[i], "--lanes=sse2") == 0)
+            lanePath = voice_lanes::sse2;
+        else if (std::strcmp(argv[i], "--lanes=avx2") == 0)
+            lanePath = voice_lanes::avx2;
+        else
+            ours = false;
+        if (!ours)
+        {
+            ++i;
+            continue;
         }
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+    }
     if (memoryReport)
         reportMemory();
     benchmark::Initialize(&argc, argv);

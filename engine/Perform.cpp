@@ -2,6 +2,7 @@
 
 #include "NumericFunctions.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace
@@ -164,11 +165,43 @@ int32_t renderSilence(SynthEngine& e, double* outLeft, double* outRight, int32_t
     return e.errorCode;
 }
 
-// Renders frames (at most longestSingleCall) with a budget of their own.
-int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
+// The loop's own budget check, right after the first voice's turn: false
+// (and error 100) when the budget was spent.
+bool budgetCheck(SynthEngine& e)
 {
-    e.loopBudget = frames * budgetPerFrame;
+    const int32_t left = e.loopBudget;
+    e.loopBudget = left - 1;
+    if (left < 1)
+    {
+        e.errorCode = SynthEngine::budgetExhausted;
+        return false;
+    }
+    return true;
+}
 
+// After all voices of a frame: the delay lines step, and the voices' outputs
+// are summed, each sum starting with the last voice to run and adding the
+// others backwards.
+void finishFrame(SynthEngine& e, const double* voiceLeft, const double* voiceRight, double& outLeft,
+                 double& outRight)
+{
+    for (DelayBuffer& buffer : e.delays)
+        DelayBuffer::step(buffer);
+
+    double sumLeft = voiceLeft[ep::voiceCount - 1];
+    double sumRight = voiceRight[ep::voiceCount - 1];
+    for (int32_t position = ep::voiceCount - 2; position >= 0; --position)
+    {
+        sumLeft += voiceLeft[position];
+        sumRight += voiceRight[position];
+    }
+    outLeft = sumLeft;
+    outRight = sumRight;
+}
+
+// Frames with every voice run one by one.
+int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
+{
     for (int32_t f = 0; f < frames; ++f)
     {
         if (noVoiceRuns(e))
@@ -186,34 +219,77 @@ int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t 
             if (voiceRuns(e, slot))
                 runVoice(e, slot, voiceLeft[position], voiceRight[position]);
 
-            if (position == 0)
-            {
-                const int32_t left = e.loopBudget;
-                e.loopBudget = left - 1;
-                if (left < 1)
-                {
-                    e.errorCode = SynthEngine::budgetExhausted;
-                    return SynthEngine::budgetExhausted;
-                }
-            }
+            if (position == 0 && !budgetCheck(e))
+                return SynthEngine::budgetExhausted;
         }
 
-        for (DelayBuffer& buffer : e.delays)
-            DelayBuffer::step(buffer);
+        finishFrame(e, voiceLeft, voiceRight, outLeft[f], outRight[f]);
+    }
+    return e.errorCode;
+}
 
-        // Each sum starts with the last voice to run and adds the others backwards.
-        double sumLeft = voiceLeft[ep::voiceCount - 1];
-        double sumRight = voiceRight[ep::voiceCount - 1];
-        for (int32_t position = ep::voiceCount - 2; position >= 0; --position)
+// Frames with the first voice of each frame (I) run on its own and the
+// fifteen others in lanes. Their records are copied into the lanes' rows
+// first and back at the end, whatever ends the call.
+int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
+{
+    const int32_t firstSlot = runOrder[0];
+    voice_lanes::gather(e, e.voiceRows);
+    const double* activeFlags = e.voiceRows[offsetof(EngineVoice, activeFlag) / sizeof(double)];
+
+    int32_t result = SynthEngine::noError;
+    int32_t f = 0;
+    for (; f < frames; ++f)
+    {
+        bool any = voiceRuns(e, firstSlot);
+        for (int32_t lane = 0; lane < lanePositions; ++lane)
+            any |= e.param(ep::velA + runOrder[firstLanePosition + lane]) + activeFlags[lane] > 0.0;
+        if (!any)
+            break;
+
+        double voiceLeft[ep::voiceCount];
+        double voiceRight[ep::voiceCount];
+        voiceLeft[0] = 0.0;
+        voiceRight[0] = 0.0;
+        if (voiceRuns(e, firstSlot))
+            runVoice(e, firstSlot, voiceLeft[0], voiceRight[0]);
+        if (!budgetCheck(e))
         {
-            sumLeft += voiceLeft[position];
-            sumRight += voiceRight[position];
+            result = SynthEngine::budgetExhausted;
+            break;
         }
-        outLeft[f] = sumLeft;
-        outRight[f] = sumRight;
+
+        if (e.lanePath == voice_lanes::avx2)
+            voice_lanes::runFrameAvx2(e, e.voiceRows, voiceLeft, voiceRight);
+        else
+            voice_lanes::runFrameSse2(e, e.voiceRows, voiceLeft, voiceRight);
+
+        finishFrame(e, voiceLeft, voiceRight, outLeft[f], outRight[f]);
     }
 
+    voice_lanes::scatter(e, e.voiceRows);
+    if (result != SynthEngine::noError)
+        return result;
+    if (f < frames)
+        return renderSilence(e, outLeft + f, outRight + f, frames - f);
     return e.errorCode;
+}
+
+// Renders frames (at most longestSingleCall) with a budget of their own. The
+// lanes pay off from two voices after the first.
+int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
+{
+    e.loopBudget = frames * budgetPerFrame;
+
+    if (e.lanePath == voice_lanes::sse2 || e.lanePath == voice_lanes::avx2)
+    {
+        int32_t running = 0;
+        for (int32_t position = firstLanePosition; position < ep::voiceCount; ++position)
+            running += voiceRuns(e, runOrder[position]) ? 1 : 0;
+        if (running >= 2)
+            return renderInLanes(e, outLeft, outRight, frames);
+    }
+    return renderVoiceByVoice(e, outLeft, outRight, frames);
 }
 } // namespace
 

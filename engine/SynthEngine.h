@@ -4,6 +4,7 @@
 
 #include "DelayBuffer.h"
 #include "EngineParameters.h"
+#include "lanes/VoiceLanes.h"
 #include "oscillator/DetuneShifter.h"
 #include "oscillator/OscillatorCore.h"
 #include "oscillator/VoiceOscillator.h"
@@ -83,6 +84,13 @@ struct SynthEngine
     EngineVoice voices[ep::voiceCount];
 
     EngineAllocator allocator; // where the table and the delay memory came from
+
+    // How perform runs the voices after the first of a frame: one by one
+    // (voice_lanes::scalar) or in lanes of two (sse2) or four (avx2). Create
+    // picks the widest the processor has; every path gives the same bits.
+    int32_t lanePath;
+    // The voices in lanes during a perform call (see lanes/VoiceLanes.h).
+    double voiceRows[sizeof(EngineVoice) / sizeof(double)][laneCount];
 
     // Error codes of perform.
     static constexpr int32_t noError = 0;

@@ -6,16 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
-// Semitones to a frequency in Hz, 69 being 440 Hz.
-double frequencyFromSemitones(double semitonesFrom69)
+double OscillatorCore::frequencyFromSemitones(double semitonesFrom69)
 {
     return 440.0 * std::exp(semitonesFrom69 * 0.057762265);
 }
 
-// A phase left in [1, 2) (or anywhere else) by the last sub-step, back in [0, 1).
-double wrapPhase(double p)
+double OscillatorCore::wrapPhase(double p)
 {
     if (0.0 <= p && p < 1.0)
         return p;
@@ -27,10 +23,7 @@ double wrapPhase(double p)
     return wrapped;
 }
 
-// Sub-step count and low-pass coefficients for frequency f at the working
-// rate. Only called when either has changed: this is the core's only use of
-// pow, sin and cos.
-void recompute(OscillatorCore& core, double rate, double f)
+void OscillatorCore::recompute(OscillatorCore& core, double rate, double f)
 {
     const double g = zeroIfHuge(std::pow((f - 200.0) / 11800.0, 0.5));
     const double k = divideOrZero(48000.0, rate);
@@ -55,7 +48,6 @@ void recompute(OscillatorCore& core, double rate, double f)
     core.a1 = c * -2.0 * p;
     core.a2 = (1.0 - s) * p;
 }
-} // namespace
 
 void OscillatorCore::process(SynthEngine& engine, OscillatorCore& core, double note, double pitchOffset,
                              double fineTune, double width, double pulse, double lfoAmount, double lfoSpeed,
@@ -68,7 +60,7 @@ void OscillatorCore::process(SynthEngine& engine, OscillatorCore& core, double n
     {
         double lfoRate = lfoSpeed;
         if (lfoKeySync > 0.5)
-            lfoRate = core.lfoKeyFrequency(note - 69.0, frequencyFromSemitones);
+            lfoRate = core.lfoKeyFrequency(note - 69.0, &OscillatorCore::frequencyFromSemitones);
         if (lfoPhaseReset != 0.0)
             core.lfoPhase = 0.0;
         core.lfoPhase = wrapToRange(lfoRate * engine.invRate + core.lfoPhase, 0.0, 1.0);
@@ -76,7 +68,7 @@ void OscillatorCore::process(SynthEngine& engine, OscillatorCore& core, double n
         modulatedWidth = (width + lfoAmount * 0.005 * lfo) * (1.0 - lfoAmount * 0.01 * 0.5);
     }
 
-    const double f = core.noteFrequency(((note + pitchOffset) + fineTune) - 69.0, frequencyFromSemitones);
+    const double f = core.noteFrequency(((note + pitchOffset) + fineTune) - 69.0, &OscillatorCore::frequencyFromSemitones);
 
     core.smoothedWidth = smoothTowards(core.smoothedWidth, modulatedWidth);
     core.smoothedPulse = smoothTowards(core.smoothedPulse, pulse * 0.01);

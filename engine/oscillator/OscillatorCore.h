@@ -33,4 +33,15 @@ struct OscillatorCore
                         double fineTune, double width, double pulse, double lfoAmount, double lfoSpeed,
                         double lfoShape, double level, double lfoKeySync, double lfoPhaseReset,
                         double& sample, double& frequency);
+
+    // Semitones to a frequency in Hz, 69 being 440 Hz.
+    static double frequencyFromSemitones(double semitonesFrom69);
+
+    // A phase left in [1, 2) (or anywhere else) by the last sub-step, back in [0, 1).
+    static double wrapPhase(double p);
+
+    // Sub-step count and low-pass coefficients for frequency f at the working
+    // rate. Only called when either has changed: this is the core's only use
+    // of pow, sin and cos.
+    static void recompute(OscillatorCore& core, double rate, double f);
 };

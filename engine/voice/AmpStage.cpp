@@ -20,20 +20,22 @@ double driveCurve(double u)
     return divideOrZero(std::exp(u) - std::exp(bend), std::exp(u) + std::exp(-u));
 }
 
-// One channel at the smoothed gain G: plain gain, or with the drive on and G
-// above 1 the curve at G x x, blended in from the plain path up to G = 2 and
-// divided by G.
+// One channel at the smoothed gain G: plain gain, or driven.
 double shapeChannel(double x, double gain, bool driven)
 {
     if (!driven)
         return gain * x;
+    return AmpStage::drivenChannel(x, gain);
+}
+} // namespace
 
+double AmpStage::drivenChannel(double x, double gain)
+{
     double y = driveCurve(gain * x);
     if (gain < 2.0)
         y = (1.0 - (gain - 1.0)) * x + (gain - 1.0) * y;
     return y / gain;
 }
-} // namespace
 
 void AmpStage::process(SynthEngine& engine, AmpStage& amp, double left, double right, double gate, double attack,
                        double decay, double sustain, double release, double gain, double gateFraction,

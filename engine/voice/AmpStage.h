@@ -28,4 +28,8 @@ struct AmpStage
                         double decay, double sustain, double release, double gain, double gateFraction,
                         double loopSwitch, double loopLength, double tempo, double drive, double& outLeft,
                         double& outRight, int32_t& stillSounding, int32_t& gateOpen);
+
+    // One channel with the drive on at a smoothed gain G above 1: the curve
+    // at G x x, blended in from the plain path up to G = 2, divided by G.
+    static double drivenChannel(double x, double gain);
 };

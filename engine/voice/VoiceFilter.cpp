@@ -39,7 +39,9 @@ double lowpassStep(VoiceFilter& f, BiquadHistory& h, double x)
     return biquadStep(h, x, f.lowpassB0, f.lowpassB1, f.lowpassA1 * h.y1 + f.lowpassA2 * h.y2);
 }
 
-void updateLowpass(VoiceFilter& f, double cutoff, double resonance, double rate)
+} // namespace
+
+void VoiceFilter::updateLowpass(VoiceFilter& f, double cutoff, double resonance, double rate)
 {
     if (cutoff == f.lowpassCutoffUsed && resonance == f.lowpassResonanceUsed && rate == f.lowpassRateUsed)
         return;
@@ -58,7 +60,7 @@ void updateLowpass(VoiceFilter& f, double cutoff, double resonance, double rate)
     f.lowpassB0 = (1.0 - cosW) * 0.5 * g;
 }
 
-void updateLadder(VoiceFilter& f, double cutoff, double resonance)
+void VoiceFilter::updateLadder(VoiceFilter& f, double cutoff, double resonance)
 {
     const double rate = f.ladderOversampledRate;
     const double fc = cutoff <= 20.0 ? 20.0 : std::min(rate * 0.25, cutoff);
@@ -70,6 +72,8 @@ void updateLadder(VoiceFilter& f, double cutoff, double resonance)
     f.ladderFeedbackGain = (u * 1.8409 - std::pow(u, 2.0) * 3.9364 + 0.9968) * feedbackAmount * 1.15;
 }
 
+namespace
+{
 // One sub-step of one channel: every stage moves by the tanh of the stage
 // before it as it stood before this sub-step.
 void ladderStep(LadderChannel& s, double x, double stageGain, double feedbackGain)
@@ -120,7 +124,7 @@ void runLadder(SynthEngine& engine, VoiceFilter& f, double left, double right, d
             rateChanged = false;
             f.ladderCutoffUsed = cutoff;
             f.ladderResonanceUsed = resonance;
-            updateLadder(f, cutoff, resonance);
+            VoiceFilter::updateLadder(f, cutoff, resonance);
         }
 
         ladderStep(f.ladderLeft, left, f.ladderStageGain, f.ladderFeedbackGain);

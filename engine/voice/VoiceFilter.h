@@ -55,4 +55,11 @@ struct VoiceFilter
     static void process(SynthEngine& engine, VoiceFilter& filter, double left, double right, double keyFrequency,
                         double cutoff, double resonance, double slope, double keyTrack, double highpass,
                         double combo, double envelope, double& outLeft, double& outRight);
+
+    // The 12 dB low-pass's coefficients for the smoothed cut-off, the
+    // resonance and the rate, recomputed only when one of them has changed.
+    static void updateLowpass(VoiceFilter& f, double cutoff, double resonance, double rate);
+
+    // The ladder's stage and feedback gains at its oversampled rate.
+    static void updateLadder(VoiceFilter& f, double cutoff, double resonance);
 };

@@ -19,9 +19,11 @@ constexpr double unwritten = 7.0;
 class Player
 {
 public:
-    Player(const char* name, double rate, int32_t block) : block_(block)
+    Player(const char* name, double rate, int32_t block, int32_t lanePath) : block_(block)
     {
         engine_ = SynthEngine::create(44100.0);
+        if (lanePath != 0)
+            engine_->lanePath = lanePath;
         SynthEngine::setSampleRate(engine_, rate, block);
         out_.name = name;
     }
@@ -345,12 +347,12 @@ const Phrase phrases[] = {
 };
 } // namespace
 
-std::vector<Rendered> renderAll()
+std::vector<Rendered> renderAll(int32_t lanePath)
 {
     std::vector<Rendered> all;
     for (const Phrase& phrase : phrases)
     {
-        Player player(phrase.name, phrase.rate, phrase.block);
+        Player player(phrase.name, phrase.rate, phrase.block, lanePath);
         phrase.score(player);
         all.push_back(player.take());
     }

@@ -1,6 +1,9 @@
 // The engine's phrases against the reference file of what the engine gave
-// for them: every perform result the same, every output bit the same.
+// for them: every perform result the same, every output bit the same, with
+// the voices run one by one and in lanes of each width the processor has.
 #include "Phrases.h"
+
+#include "SynthEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +11,19 @@
 
 namespace
 {
-TEST(ReferencePhrases, RenderAsTheReferenceHasThem)
+class ReferencePhrases : public testing::TestWithParam<int32_t>
 {
+};
+
+TEST_P(ReferencePhrases, RenderAsTheReferenceHasThem)
+{
+    if (GetParam() > voice_lanes::widestPath())
+        GTEST_SKIP() << "this processor has no lanes of " << GetParam();
+
     std::vector<reference::Stored> expected;
     ASSERT_TRUE(reference::read(QUELBAR_REFERENCE_FILE, expected)) << QUELBAR_REFERENCE_FILE;
 
-    const std::vector<reference::Rendered> rendered = reference::renderAll();
+    const std::vector<reference::Rendered> rendered = reference::renderAll(GetParam());
     ASSERT_EQ(rendered.size(), expected.size());
 
     for (size_t i = 0; i < rendered.size(); ++i)
@@ -38,4 +48,11 @@ TEST(ReferencePhrases, RenderAsTheReferenceHasThem)
         EXPECT_EQ(now.outputHash, e.outputHash) << "not bit for bit";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(VoicePaths, ReferencePhrases,
+                         testing::Values(voice_lanes::scalar, voice_lanes::sse2, voice_lanes::avx2),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return info.param == voice_lanes::scalar ? std::string("OneByOne")
+                                                                      : "Lanes" + std::to_string(info.param);
+                         });
 } // namespace

@@ -1,0 +1,116 @@
+// The voices in lanes against the voices run one by one: random playing and
+// automation over every parameter, the same bits out and the same state left
+// in every voice, for each lane width the processor has.
+#include "EngineFixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+struct Played
+{
+    std::vector<double> left, right;
+    std::vector<int32_t> codes;
+};
+
+// Plays one random script (from seed) on an engine that runs its voices by
+// lanePath, and gives what came out and the engine to look at.
+SynthEngine* play(uint32_t seed, int32_t lanePath, double rate, Played& out)
+{
+    SynthEngine* e = SynthEngine::create(44100.0);
+    e->lanePath = lanePath;
+    SynthEngine::setSampleRate(e, rate, 256);
+    std::mt19937 random(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
+
+    SynthEngine::setParameter(e, ep::midiBPM, 120);
+    for (int32_t block = 0; block < 40; ++block)
+    {
+        // Automation: a few parameters per block, anywhere in their range,
+        // now and then at an end of it.
+        const int changes = block == 0 ? 60 : 4;
+        for (int c = 0; c < changes; ++c)
+        {
+            const int32_t index = std::uniform_int_distribution<int32_t>(0, ep::count - 1)(random);
+            if (index >= ep::velA && index <= ep::velZZZ)
+                continue;
+            const double lo = e->params[index].minimum;
+            const double hi = e->params[index].maximum;
+            const double value = chance(0.15) ? (chance(0.5) ? lo : hi) : uniform(lo, hi);
+            SynthEngine::setParameter(e, index, value);
+        }
+        // At a low rate every voice starts at once with all three oscillators
+        // sounding: their sub-steps outrun the loop budget.
+        if (block == 0 && rate < 100.0)
+            for (const int32_t volume : { ep::AAOscAvol, ep::OscBvol, ep::OscCvol })
+                SynthEngine::setParameter(e, volume, 0.0);
+        // Notes: voices start, change note or velocity, and stop.
+        for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
+            if (chance(0.25) || (block == 0 && rate < 100.0))
+            {
+                SynthEngine::setParameter(e, ep::noteA + slot, std::floor(uniform(24, 100)));
+                SynthEngine::setParameter(e, ep::velA + slot,
+                                          chance(0.3) && rate >= 100.0 ? 0.0 : std::floor(uniform(1, 128)));
+            }
+
+        // At working rates below 100 Hz the budget runs out within the first
+        // block; short blocks keep that quick.
+        const int32_t frames = std::uniform_int_distribution<int32_t>(1, rate < 100.0 ? 48 : 300)(random);
+        std::vector<double> in(frames), left(frames, 5.0), right(frames, 5.0);
+        double* inputs[] = { in.data() };
+        double* outputs[] = { left.data(), right.data() };
+        out.codes.push_back(SynthEngine::perform(e, inputs, outputs, frames));
+        out.left.insert(out.left.end(), left.begin(), left.end());
+        out.right.insert(out.right.end(), right.begin(), right.end());
+    }
+    return e;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+class LanePaths : public testing::TestWithParam<int32_t>
+{
+};
+
+TEST_P(LanePaths, GiveTheBitsAndStateOfTheVoicesRunOneByOne)
+{
+    if (GetParam() > voice_lanes::widestPath())
+        GTEST_SKIP() << "this processor has no lanes of " << GetParam();
+
+    // At 40 Hz the cores' sub-steps outrun the loop budget within a block.
+    for (const double rate : { 44100.0, 48000.0, 192000.0, 40.0 })
+        for (uint32_t seed = 1; seed <= (rate < 100.0 ? 3u : 8u); ++seed)
+        {
+            Played alone, lanes;
+            SynthEngine* a = play(seed, voice_lanes::scalar, rate, alone);
+            SynthEngine* b = play(seed, GetParam(), rate, lanes);
+            EXPECT_EQ(alone.codes, lanes.codes) << "seed " << seed << " at " << rate;
+            if (rate < 100.0)
+            {
+                EXPECT_EQ(alone.codes.back(), SynthEngine::budgetExhausted) << "seed " << seed;
+            }
+            EXPECT_TRUE(sameBits(alone.left, lanes.left)) << "seed " << seed << " at " << rate;
+            EXPECT_TRUE(sameBits(alone.right, lanes.right)) << "seed " << seed << " at " << rate;
+            EXPECT_EQ(a->loopBudget, b->loopBudget) << "seed " << seed << " at " << rate;
+            EXPECT_EQ(a->errorCode, b->errorCode) << "seed " << seed << " at " << rate;
+            for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
+                EXPECT_EQ(std::memcmp(&a->voices[slot], &b->voices[slot], sizeof(EngineVoice)), 0)
+                    << "voice " << slot << ", seed " << seed << " at " << rate;
+            for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
+                EXPECT_EQ(std::memcmp(a->delays[i].samples, b->delays[i].samples, DelayBuffer::ringLength * sizeof(double)), 0)
+                    << "line " << i << ", seed " << seed << " at " << rate;
+            SynthEngine::destroy(a);
+            SynthEngine::destroy(b);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LanePaths, testing::Values(voice_lanes::sse2, voice_lanes::avx2),
+                         [](const testing::TestParamInfo<int32_t>& info) { return "Lanes" + std::to_string(info.param); });
+} // namespace
