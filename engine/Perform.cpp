@@ -228,41 +228,46 @@ int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, in
     return e.errorCode;
 }
 
-// Frames with the first voice of each frame (I) run on its own and the
-// fifteen others in lanes. Their records are copied into the lanes' rows
-// first and back at the end, whatever ends the call.
+// Frames with the voices in lanes. Their records are copied into the lanes'
+// rows first and back at the end, whatever ends the call. Voice I runs in its
+// lane unless its kernels could spend the budget before the loop's check
+// after its turn; then it runs on its own first, from its own record.
 int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
-    const int32_t firstSlot = runOrder[0];
     voice_lanes::gather(e, e.voiceRows);
     const double* activeFlags = e.voiceRows[offsetof(EngineVoice, activeFlag) / sizeof(double)];
+    const auto runFrame = e.lanePath == voice_lanes::avx2 ? voice_lanes::runFrameAvx2 : voice_lanes::runFrameSse2;
 
     int32_t result = SynthEngine::noError;
     int32_t f = 0;
     for (; f < frames; ++f)
     {
-        bool any = voiceRuns(e, firstSlot);
-        for (int32_t lane = 0; lane < lanePositions; ++lane)
-            any |= e.param(ep::velA + runOrder[firstLanePosition + lane]) + activeFlags[lane] > 0.0;
+        bool any = false;
+        for (int32_t lane = 0; lane < laneCount; ++lane)
+            any |= e.param(ep::velA + runOrder[lane]) + activeFlags[lane] > 0.0;
         if (!any)
             break;
 
         double voiceLeft[ep::voiceCount];
         double voiceRight[ep::voiceCount];
-        voiceLeft[0] = 0.0;
-        voiceRight[0] = 0.0;
-        if (voiceRuns(e, firstSlot))
-            runVoice(e, firstSlot, voiceLeft[0], voiceRight[0]);
-        if (!budgetCheck(e))
-        {
-            result = SynthEngine::budgetExhausted;
-            break;
-        }
-
-        if (e.lanePath == voice_lanes::avx2)
-            voice_lanes::runFrameAvx2(e, e.voiceRows, voiceLeft, voiceRight);
+        if (voice_lanes::firstVoiceLeavesBudget(e, e.voiceRows))
+            runFrame(e, e.voiceRows, voiceLeft, voiceRight, true);
         else
-            voice_lanes::runFrameSse2(e, e.voiceRows, voiceLeft, voiceRight);
+        {
+            const int32_t firstSlot = runOrder[0];
+            voice_lanes::scatterLane(e, e.voiceRows, 0);
+            voiceLeft[0] = 0.0;
+            voiceRight[0] = 0.0;
+            if (voiceRuns(e, firstSlot))
+                runVoice(e, firstSlot, voiceLeft[0], voiceRight[0]);
+            voice_lanes::gatherLane(e, e.voiceRows, 0);
+            if (!budgetCheck(e))
+            {
+                result = SynthEngine::budgetExhausted;
+                break;
+            }
+            runFrame(e, e.voiceRows, voiceLeft, voiceRight, false);
+        }
 
         finishFrame(e, voiceLeft, voiceRight, outLeft[f], outRight[f]);
     }
@@ -276,7 +281,7 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
 }
 
 // Renders frames (at most longestSingleCall) with a budget of their own. The
-// lanes pay off from two voices after the first.
+// lanes pay off from two voices on.
 int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
     e.loopBudget = frames * budgetPerFrame;
@@ -284,7 +289,7 @@ int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t 
     if (e.lanePath == voice_lanes::sse2 || e.lanePath == voice_lanes::avx2)
     {
         int32_t running = 0;
-        for (int32_t position = firstLanePosition; position < ep::voiceCount; ++position)
+        for (int32_t position = 0; position < ep::voiceCount; ++position)
             running += voiceRuns(e, runOrder[position]) ? 1 : 0;
         if (running >= 2)
             return renderInLanes(e, outLeft, outRight, frames);

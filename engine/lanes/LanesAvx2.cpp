@@ -18,23 +18,24 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #define QUELBAR_LANE_WIDTH 4
+#define QUELBAR_REGISTER_WIDTH 4
 #define QUELBAR_LANE_NAMESPACE avx2_lanes
 #include "lanes/LaneKernels.inc"
 #pragma GCC pop_options
 
 namespace voice_lanes
 {
-void runFrameAvx2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right)
+void runFrameAvx2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right, bool withFirst)
 {
-    avx2_lanes::runFrame(engine, rows, left, right);
+    avx2_lanes::runFrame(engine, rows, left, right, withFirst);
 }
 } // namespace voice_lanes
 #else
 namespace voice_lanes
 {
-void runFrameAvx2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right)
+void runFrameAvx2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right, bool withFirst)
 {
-    runFrameSse2(engine, rows, left, right);
+    runFrameSse2(engine, rows, left, right, withFirst);
 }
 } // namespace voice_lanes
 #endif

@@ -2,6 +2,11 @@
 
 #include "SynthEngine.h"
 
+#include "NumericFunctions.h"
+#include "voice/EnvelopeSteps.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -29,28 +34,103 @@ Path widestPath()
 #endif
 }
 
-void gather(const SynthEngine& engine, double (*rows)[laneCount])
+void gatherLane(const SynthEngine& engine, double (*rows)[laneCount], int32_t lane)
 {
     double values[fields];
+    std::memcpy(values, static_cast<const void*>(&engine.voices[runOrder[lane]]), sizeof values);
+    for (size_t k = 0; k < fields; ++k)
+        rows[k][lane] = values[k];
+}
+
+void scatterLane(SynthEngine& engine, const double (*rows)[laneCount], int32_t lane)
+{
+    double values[fields];
+    for (size_t k = 0; k < fields; ++k)
+        values[k] = rows[k][lane];
+    std::memcpy(static_cast<void*>(&engine.voices[runOrder[lane]]), values, sizeof values);
+}
+
+void gather(const SynthEngine& engine, double (*rows)[laneCount])
+{
     for (int32_t lane = 0; lane < laneCount; ++lane)
-    {
-        if (lane < lanePositions)
-            std::memcpy(values, static_cast<const void*>(&engine.voices[runOrder[firstLanePosition + lane]]), sizeof values);
-        else
-            std::memset(values, 0, sizeof values);
-        for (size_t k = 0; k < fields; ++k)
-            rows[k][lane] = values[k];
-    }
+        gatherLane(engine, rows, lane);
 }
 
 void scatter(SynthEngine& engine, const double (*rows)[laneCount])
 {
-    double values[fields];
-    for (int32_t lane = 0; lane < lanePositions; ++lane)
+    for (int32_t lane = 0; lane < laneCount; ++lane)
+        scatterLane(engine, rows, lane);
+}
+
+namespace
+{
+double field(const double (*rows)[laneCount], size_t offset)
+{
+    return rows[offset / sizeof(double)][0];
+}
+
+// The most sub-steps an oscillator core can ask for in this frame: its
+// count now, or what a new frequency up to maxFrequency gives at this rate.
+double mostSubSteps(double current, double maxFrequency, double rate)
+{
+    const double k = divideOrZero(48000.0, rate);
+    const double g = std::sqrt((maxFrequency > 200.0 ? maxFrequency - 200.0 : 0.0) / 11800.0) * 1.001 + 1e-9;
+    const double fresh = (g * 14.0 + 2.0) * k + 3.0;
+    const double steps = current > fresh ? current : fresh;
+    return steps >= 0.0 ? steps : 0.0;
+}
+} // namespace
+
+bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount])
+{
+    // What voice I's kernels can take: each core's sub-steps (its frequency
+    // is bounded by the note, the wheel, the glide states, the pitch, its
+    // envelope times the envelope's amount, and the fine tune), and the
+    // ladder's. Anything not finite makes no bound.
+    struct Oscillator
     {
-        for (size_t k = 0; k < fields; ++k)
-            values[k] = rows[k][lane];
-        std::memcpy(static_cast<void*>(&engine.voices[runOrder[firstLanePosition + lane]]), values, sizeof values);
+        int32_t index;
+        int32_t pitch, pitchAmount, pitchSustain, fine;
+    };
+    const Oscillator oscillators[] = {
+        { oscA, ep::AAOscApitch, ep::OscApitchAmount, ep::OscApitchSustain, ep::AAOscAfine },
+        { oscB, ep::OscBpitch, ep::OscBpitchAmount, ep::OscBpitchSustain, ep::OscBfine },
+        { oscC, ep::OscCpitch, ep::OscCpitchAmount, ep::OscCpitchSustain, ep::OscCfine }
+    };
+    const int32_t slot = runOrder[0];
+    const double rate = e.rate;
+    const double target = e.param(ep::noteA + slot) + e.param(ep::pitchWheel);
+
+    double total = 0.0;
+    for (const Oscillator& o : oscillators)
+    {
+        const size_t unit = offsetof(EngineVoice, oscillator) + static_cast<size_t>(o.index) * sizeof(VoiceOscillator);
+        const size_t core = offsetof(EngineVoice, core) + static_cast<size_t>(o.index) * sizeof(OscillatorCore);
+        double note = std::fabs(target);
+        note = std::max(note, std::fabs(field(rows, unit + offsetof(VoiceOscillator, glideNote))));
+        note = std::max(note, std::fabs(field(rows, unit + offsetof(VoiceOscillator, legatoGlideNote))));
+        // An envelope's level is Kc + (Mc - Kc) x its smoothed sustain, with
+        // Kc and Mc in 0..1 and the sustain as this frame's step leaves it.
+        double envelope = 0.0;
+        const double amount = e.param(o.pitchAmount);
+        if (amount != 0.0)
+        {
+            const size_t record = offsetof(EngineVoice, pitchEnvelope) + static_cast<size_t>(o.index) * sizeof(EnvelopeGenerator);
+            const double sustainTarget = envelope_steps::clamp01(e.param(o.pitchSustain));
+            const double w = divideOrZero(1.0, rate * 0.001 * 20.0);
+            const double sustain = (field(rows, record + offsetof(EnvelopeGenerator, smoothedSustain)) - sustainTarget) * (1.0 - w) + sustainTarget;
+            envelope = 1.0 + std::fabs(sustain);
+        }
+        const double semitones = note + std::fabs(e.param(o.pitch)) + std::fabs(amount) * envelope
+            + std::fabs(e.param(o.fine)) - 69.0 + 0.001;
+        const double frequency = 440.0 * std::exp(semitones * 0.057762265) * 1.001;
+        total += mostSubSteps(field(rows, core + offsetof(OscillatorCore, oversampling)), frequency, rate);
     }
+    const double ladder = field(rows, offsetof(EngineVoice, filter) + offsetof(VoiceFilter, ladderSubSteps));
+    const double freshLadder = std::trunc(rate * 1.1337868480726e-05);
+    total += std::max({ ladder, freshLadder, 1.0 });
+
+    // Finite and small enough: the budget after voice I is at least 1.
+    return total - total == 0.0 && total < 2e9 && static_cast<double>(e.loopBudget) - total >= 1.0;
 }
 } // namespace voice_lanes

@@ -1,6 +1,6 @@
-// The voices in lanes: the state of the fifteen voices that run after the
-// first one of a frame, transposed so that one field of all of them lies in
-// one row, and kernels that run two (SSE2) or four (AVX2) voices at once.
+// The voices in lanes: the state of the 16 voices, transposed so that one
+// field of all of them lies in one row, and kernels that run two (SSE2) or
+// four (AVX2) voices at once.
 //
 // Every lane does the same IEEE operations in the same order as the voice's
 // own kernels (engine/oscillator, engine/voice), so each lane's result is the
@@ -18,13 +18,10 @@ struct EngineVoice;
 
 // Kernel records hold nothing but doubles, so a voice is a row of doubles,
 // and a field is found by its offset in the voice's record.
-constexpr int32_t laneCount = 16; // run positions 1..15 and one lane that never runs
-constexpr int32_t firstLanePosition = 1;
-constexpr int32_t lanePositions = 15;
+constexpr int32_t laneCount = 16; // lane i holds the voice of run position i
 
 // The rows live in the engine record (SynthEngine::voiceRows): row k holds
-// the k-th double of every lane's voice record; lane i holds the voice of run
-// position i + 1.
+// the k-th double of every lane's voice record.
 
 // What the paths can do on this processor.
 namespace voice_lanes
@@ -39,13 +36,23 @@ enum Path : int32_t
 // The widest path this processor runs.
 Path widestPath();
 
-// Copies the records of the voices of run positions 1..15 into rows, and back.
+// Copies the voices' records into rows, and back; or one lane's.
 void gather(const SynthEngine& engine, double (*rows)[laneCount]);
 void scatter(SynthEngine& engine, const double (*rows)[laneCount]);
+void gatherLane(const SynthEngine& engine, double (*rows)[laneCount], int32_t lane);
+void scatterLane(SynthEngine& engine, const double (*rows)[laneCount], int32_t lane);
 
-// One frame of the voices of run positions 1..15: their outputs by run
-// position (left[0] and right[0], voice I's, are left alone). The loop
-// budget and the error code come out as the voices' own kernels leave them.
-void runFrameSse2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right);
-void runFrameAvx2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right);
+// True when the first voice of the frame (run position 0) cannot leave the
+// loop budget below 1 for the loop's own check after its turn, whatever it
+// plays: the frame can then run all 16 voices in lanes. (Else the caller runs
+// that voice on its own first.) Its state is read from the rows.
+bool firstVoiceLeavesBudget(const SynthEngine& engine, const double (*rows)[laneCount]);
+
+// One frame of the voices in lanes, their outputs by run position. With
+// withFirst, voice I (lane 0) runs too and the loop's own budget check after
+// its turn is counted (firstVoiceLeavesBudget must hold); without, lane 0 is
+// left alone (left[0] and right[0] too). The loop budget and the error code
+// come out as the voices' own kernels leave them.
+void runFrameSse2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right, bool withFirst);
+void runFrameAvx2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right, bool withFirst);
 } // namespace voice_lanes
