@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -135,6 +136,35 @@ void runLadder(SynthEngine& engine, VoiceFilter& f, double left, double right, d
 }
 } // namespace
 
+namespace
+{
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+const HighpassDesign& VoiceFilter::designHighpass(VoiceFilter& f, double fh, double q, double rate)
+{
+    HighpassDesign& d = f.highpassDesign;
+    if (d.filled != 0.0 && sameBits(d.frequency, fh) && sameBits(d.q, q) && sameBits(d.rate, rate))
+        return d;
+
+    const double w = designOmega(fh, rate);
+    const double cosW = f.highpassCos(w, [](double x) { return std::cos(x); });
+    const double alpha = divideOrZero(f.highpassSin(w, [](double x) { return std::sin(x); }) * 0.5, q);
+    const double g = divideOrZero(1.0, 1.0 + alpha);
+    d.frequency = fh;
+    d.q = q;
+    d.rate = rate;
+    d.filled = 1.0;
+    d.a1 = cosW * -2.0 * g;
+    d.b1 = -(cosW + 1.0) * g;
+    d.a2 = (1.0 - alpha) * g;
+    d.b0 = (cosW + 1.0) * 0.5 * g;
+    return d;
+}
+
 void VoiceFilter::process(SynthEngine& engine, VoiceFilter& f, double left, double right, double keyFrequency,
                           double cutoff, double resonance, double slope, double keyTrack, double highpass,
                           double combo, double envelope, double& outLeft, double& outRight)
@@ -190,14 +220,11 @@ void VoiceFilter::process(SynthEngine& engine, VoiceFilter& f, double left, doub
     }
     f.smoothedHighpass = zeroIfHuge(smoothTowards(f.smoothedHighpass, position * 21970.0 + 30.0));
 
-    const double w = designOmega(f.smoothedHighpass, rate);
-    const double cosW = f.highpassCos(w, [](double x) { return std::cos(x); });
-    const double alpha = divideOrZero(f.highpassSin(w, [](double x) { return std::sin(x); }) * 0.5, q);
-    const double g = divideOrZero(1.0, 1.0 + alpha);
-    const double a1 = cosW * -2.0 * g;
-    const double b1 = -(cosW + 1.0) * g;
-    const double a2 = (1.0 - alpha) * g;
-    const double b0 = (cosW + 1.0) * 0.5 * g;
+    const HighpassDesign& design = designHighpass(f, f.smoothedHighpass, q, rate);
+    const double a1 = design.a1;
+    const double b1 = design.b1;
+    const double a2 = design.a2;
+    const double b0 = design.b0;
 
     BiquadHistory& hl = f.highpassLeft;
     outLeft = biquadStep(hl, mixLeft, b0, b1, a2 * hl.y2 + a1 * hl.y1);

@@ -22,6 +22,21 @@ struct LadderChannel
     double feedback = 0.0;
 };
 
+// The high-pass's coefficients and the inputs they were designed for
+// (smoothed frequency, Q and working rate, compared bit for bit): a steady
+// high-pass costs no division.
+struct HighpassDesign
+{
+    double frequency = 0.0;
+    double q = 0.0;
+    double rate = 0.0;
+    double filled = 0.0; // 0 until the first design
+    double a1 = 0.0;
+    double b1 = 0.0;
+    double a2 = 0.0;
+    double b0 = 0.0;
+};
+
 struct VoiceFilter
 {
     double smoothedCutoff = 0.0;
@@ -48,6 +63,7 @@ struct VoiceFilter
     BiquadHistory highpassRight;
     MathsCache highpassCos; // cos and sin of the high-pass design frequency
     MathsCache highpassSin;
+    HighpassDesign highpassDesign; // the high-pass coefficients for the last design inputs
 
     // One stereo frame: cut-off from the control, key tracking and the filter
     // envelope; the 12 dB low-pass and the ladder blended by slope (12 to
@@ -62,4 +78,8 @@ struct VoiceFilter
 
     // The ladder's stage and feedback gains at its oversampled rate.
     static void updateLadder(VoiceFilter& f, double cutoff, double resonance);
+
+    // The high-pass's coefficients for smoothed frequency fh and Q at the
+    // rate, designed again only when one of them has changed.
+    static const HighpassDesign& designHighpass(VoiceFilter& f, double fh, double q, double rate);
 };
