@@ -1,0 +1,173 @@
+// The vector paths of the maths functions give the scalar functions' bits,
+// and the scalar functions give the same bits on every platform. Built for
+// Linux and, cross-compiled, run under wine for the Windows module.
+#include "EngineMaths.h"
+#include "MathsArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+using maths_test::toBits;
+using ArrayForm = void (*)(const double*, double*, int32_t);
+
+struct Function
+{
+    const char* name;
+    double (*scalar)(double);
+    ArrayForm sse2;
+    ArrayForm avx2;
+    ArrayForm dispatched;
+    std::vector<double> arguments;
+};
+
+// One array form out of the pair form, for either of its outputs.
+template <void (*pair)(const double*, double*, double*, int32_t), bool wantSine>
+void pairOutput(const double* x, double* y, int32_t n)
+{
+    std::vector<double> other(static_cast<size_t>(n));
+    if (wantSine)
+        pair(x, y, other.data(), n);
+    else
+        pair(x, other.data(), y, n);
+}
+
+std::vector<Function> functions()
+{
+    std::vector<double> sinCos = maths_test::cosCrossfadeArguments(100000);
+    const std::vector<double> wide = maths_test::sinCosWideArguments(100000);
+    sinCos.insert(sinCos.end(), wide.begin(), wide.end());
+    namespace m = engine_maths;
+    return {
+        { "cos", m::cos, m::sse2::cosArray, m::avx2::cosArray, m::cosArray, sinCos },
+        { "sin", m::sin, m::sse2::sinArray, m::avx2::sinArray, m::sinArray, sinCos },
+        { "sincos (sine)", m::sin, pairOutput<m::sse2::sincosArray, true>, pairOutput<m::avx2::sincosArray, true>,
+          pairOutput<m::sincosArray, true>, sinCos },
+        { "sincos (cosine)", m::cos, pairOutput<m::sse2::sincosArray, false>,
+          pairOutput<m::avx2::sincosArray, false>, pairOutput<m::sincosArray, false>, sinCos },
+        { "tanh", m::tanh, m::sse2::tanhArray, m::avx2::tanhArray, m::tanhArray, maths_test::tanhArguments(200000) },
+        { "exp", m::exp, m::sse2::expArray, m::avx2::expArray, m::expArray, maths_test::expArguments(200000) },
+    };
+}
+
+// The arguments shuffled, so that every vector mixes the sets' kinds (special
+// lanes beside ordinary ones), and cut at a length that leaves a tail.
+std::vector<double> mixed(std::vector<double> x)
+{
+    maths_test::Arguments order(9);
+    for (size_t i = x.size() - 1; i > 0; --i)
+        std::swap(x[i], x[static_cast<size_t>(order.unit() * static_cast<double>(i + 1))]);
+    if (x.size() % 4 == 0)
+        x.pop_back();
+    return x;
+}
+
+TEST(MathsVectors, EveryVectorPathGivesTheScalarBits)
+{
+    if (!engine_maths::avx2Available())
+        std::printf("This processor has no AVX2: only the SSE2 path is compared.\n");
+    EXPECT_EQ(engine_maths::vectorWidth(), engine_maths::avx2Available() ? 4 : 2);
+
+    for (const Function& f : functions())
+    {
+        const std::vector<double> x = mixed(f.arguments);
+        const int32_t n = static_cast<int32_t>(x.size());
+        std::vector<double> expected(x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            expected[i] = f.scalar(x[i]);
+
+        struct Path
+        {
+            const char* name;
+            ArrayForm form;
+        };
+        std::vector<Path> paths = { { "SSE2", f.sse2 }, { "dispatched", f.dispatched } };
+        if (engine_maths::avx2Available())
+            paths.push_back({ "AVX2", f.avx2 });
+
+        for (const Path& path : paths)
+        {
+            std::vector<double> y(x.size());
+            path.form(x.data(), y.data(), n);
+            int mismatches = 0;
+            for (size_t i = 0; i < x.size() && mismatches < 5; ++i)
+                if (toBits(y[i]) != toBits(expected[i]))
+                {
+                    ADD_FAILURE() << f.name << " " << path.name << " at " << x[i] << ": " << y[i] << " instead of "
+                                  << expected[i];
+                    ++mismatches;
+                }
+
+            // In place, and for every short length (the tail alone).
+            std::vector<double> inPlace = x;
+            path.form(inPlace.data(), inPlace.data(), n);
+            EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), y.begin(),
+                                   [](double a, double b) { return toBits(a) == toBits(b); }))
+                << f.name << " " << path.name << " in place";
+            for (int32_t length = 0; length < 8; ++length)
+            {
+                std::vector<double> shortOut(8, 7.0);
+                path.form(x.data(), shortOut.data(), length);
+                for (int32_t i = 0; i < 8; ++i)
+                    EXPECT_EQ(toBits(shortOut[i]), toBits(i < length ? expected[i] : 7.0))
+                        << f.name << " " << path.name << " length " << length;
+            }
+        }
+    }
+}
+
+TEST(MathsVectors, SincosGivesTheBitsOfSinAndCos)
+{
+    for (const double x : maths_test::sinCosWideArguments(100000))
+    {
+        double s, c;
+        engine_maths::sincos(x, s, c);
+        ASSERT_EQ(toBits(s), toBits(engine_maths::sin(x))) << x;
+        ASSERT_EQ(toBits(c), toBits(engine_maths::cos(x))) << x;
+    }
+}
+
+// A hash of the scalar functions' bits (NaN counted as one value: only the
+// class is promised), the same on Linux and Windows and with any C library.
+// A change of these constants is a change of the engine's sound.
+TEST(MathsVectors, ResultsAreTheSameOnEveryPlatform)
+{
+    maths_test::Arguments powers(10);
+    powers.uniform(100000, -330.0, 330.0);
+    powers.uniform(100000, -4.0, 1.0);
+    powers.logUniform(100000, -1074, 1024);
+    powers.specials();
+    const std::vector<double> sinCos = maths_test::sinCosWideArguments(100000);
+    namespace m = engine_maths;
+    const struct
+    {
+        const char* name;
+        double (*f)(double);
+        std::vector<double> arguments;
+        uint64_t hash;
+    } cases[] = {
+        { "cos", m::cos, sinCos, 0x50a6de29c6811feeu },
+        { "sin", m::sin, sinCos, 0xd38793c22561dc79u },
+        { "tanh", m::tanh, maths_test::tanhArguments(100000), 0x7245b8e18c080077u },
+        { "exp", m::exp, maths_test::expArguments(100000), 0x4262fab65c6e6dfau },
+        { "exp2", m::exp2, powers.values, 0x911ac8b1ee1d4350u },
+        { "exp10", m::exp10, powers.values, 0xfca1794f30482a06u },
+        { "cube", m::cube, powers.values, 0x631e72ef3f232767u },
+    };
+    for (const auto& c : cases)
+    {
+        uint64_t hash = 0xcbf29ce484222325u; // FNV-1a over the results' bytes
+        for (const double x : c.arguments)
+        {
+            const double y = c.f(x);
+            const uint64_t bits = y != y ? 0x7ff8000000000000u : toBits(y);
+            for (int byte = 0; byte < 8; ++byte)
+                hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * 0x100000001b3u;
+        }
+        EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
+    }
+}
+} // namespace
