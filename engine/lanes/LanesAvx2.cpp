@@ -3,6 +3,7 @@
 // processor; only the lanes' own code after the target switch uses AVX2, so
 // no inline function shared with the rest of the engine is built for it.
 #include "DelayBuffer.h"
+#include "KernelMaths.h"
 #include "NumericFunctions.h"
 #include "SynthEngine.h"
 #include "lanes/VoiceLanes.h"

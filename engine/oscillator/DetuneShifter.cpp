@@ -1,6 +1,7 @@
 #include "DetuneShifter.h"
 
 #include "DelayBuffer.h"
+#include "KernelMaths.h"
 #include "NumericFunctions.h"
 #include "SynthEngine.h"
 
@@ -21,7 +22,7 @@ void stepTap(ShifterTap& tap, double p, double window)
 // A tap's squared-cosine crossfade weight at phase p.
 double tapWeight(double p)
 {
-    const double c = std::cos((p - 0.5) * 3.1415926535898);
+    const double c = kernel_maths::cos((p - 0.5) * 3.1415926535898);
     return c * c;
 }
 } // namespace
@@ -56,7 +57,7 @@ double PitchShifter::read(SynthEngine& engine, PitchShifter& shifter, const Dela
 double DetuneShifter::process(SynthEngine& engine, DetuneShifter& shifter, DelayBuffer& downLine,
                               DelayBuffer& upLine, double input, double detune)
 {
-    const double target = zeroIfHuge(shifter.ratioTarget(detune * 0.083333333333333, [](double x) { return std::pow(2.0, x); }));
+    const double target = zeroIfHuge(shifter.ratioTarget(detune * 0.083333333333333, [](double x) { return kernel_maths::exp2(x); }));
     shifter.ratio = smoothTowards(shifter.ratio, target);
 
     // The ratio practically never settles on exactly 1, so both shifters

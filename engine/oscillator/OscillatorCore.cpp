@@ -1,5 +1,6 @@
 #include "OscillatorCore.h"
 
+#include "KernelMaths.h"
 #include "NumericFunctions.h"
 #include "SynthEngine.h"
 
@@ -8,7 +9,7 @@
 
 double OscillatorCore::frequencyFromSemitones(double semitonesFrom69)
 {
-    return 440.0 * std::exp(semitonesFrom69 * 0.057762265);
+    return 440.0 * kernel_maths::exp(semitonesFrom69 * 0.057762265);
 }
 
 double OscillatorCore::wrapPhase(double p)
@@ -25,7 +26,7 @@ double OscillatorCore::wrapPhase(double p)
 
 void OscillatorCore::recompute(OscillatorCore& core, double rate, double f)
 {
-    const double g = zeroIfHuge(std::pow((f - 200.0) / 11800.0, 0.5));
+    const double g = zeroIfHuge(kernel_maths::halfPower((f - 200.0) / 11800.0));
     const double k = divideOrZero(48000.0, rate);
     core.cachedRate = rate;
     core.cachedFrequency = f;
@@ -40,8 +41,8 @@ void OscillatorCore::recompute(OscillatorCore& core, double rate, double f)
 
     // Cookbook low-pass for a 20 kHz corner at the oversampled rate, Q = 0.5.
     const double w = divideOrZero(125663.70614359, r);
-    const double s = std::sin(w);
-    const double c = std::cos(w);
+    const double s = kernel_maths::sin(w);
+    const double c = kernel_maths::cos(w);
     const double p = divideOrZero(1.0, 1.0 + s);
     core.b0 = (1.0 - c) * 0.5 * p;
     core.b1 = (1.0 - c) * p;

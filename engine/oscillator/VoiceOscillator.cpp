@@ -1,5 +1,6 @@
 #include "VoiceOscillator.h"
 
+#include "KernelMaths.h"
 #include "NumericFunctions.h"
 #include "SynthEngine.h"
 
@@ -29,7 +30,7 @@ void VoiceOscillator::process(SynthEngine& engine, int32_t voice, int32_t oscill
     VoiceOscillator& unit = owner.oscillator[oscillator];
 
     // -70 dB is the volume control's off position.
-    const double targetLevel = (volume == -70.0) ? 0.0 : unit.volumeGain(volume * 0.05, [](double x) { return std::pow(10.0, x); });
+    const double targetLevel = (volume == -70.0) ? 0.0 : unit.volumeGain(volume * 0.05, [](double x) { return kernel_maths::exp10(x); });
     unit.level = smoothTowards(unit.level, targetLevel);
 
     const double level = unit.level;

@@ -1,6 +1,7 @@
 #include "AmpStage.h"
 
 #include "EnvelopeSteps.h"
+#include "KernelMaths.h"
 #include "SynthEngine.h"
 
 #include <cmath>
@@ -16,8 +17,8 @@ double driveCurve(double u)
         return 1.0;
     if (u < -709.0)
         return -1.0;
-    const double bend = -(1.0 + std::exp(-0.75 * std::sqrt(std::fabs(u)))) * u;
-    return divideOrZero(std::exp(u) - std::exp(bend), std::exp(u) + std::exp(-u));
+    const double bend = -(1.0 + kernel_maths::exp(-0.75 * std::sqrt(std::fabs(u)))) * u;
+    return divideOrZero(kernel_maths::exp(u) - kernel_maths::exp(bend), kernel_maths::exp(u) + kernel_maths::exp(-u));
 }
 
 // One channel at the smoothed gain G: plain gain, or driven.
@@ -57,7 +58,7 @@ void AmpStage::process(SynthEngine& engine, AmpStage& amp, double left, double r
     // Below 0.001 the envelope no longer opens the gain, though the voice
     // still sounds until the envelope reaches 0.
     const double audible = env > 0.001 ? env : 0.0;
-    amp.smoothedGain = smoothTowards(amp.smoothedGain, amp.gainFactor(gain * 0.05, [](double x) { return std::pow(10.0, x); }) * audible);
+    amp.smoothedGain = smoothTowards(amp.smoothedGain, amp.gainFactor(gain * 0.05, [](double x) { return kernel_maths::exp10(x); }) * audible);
 
     const double g = amp.smoothedGain;
     const bool driven = drive == 1.0 && g > 1.0;

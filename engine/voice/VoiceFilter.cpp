@@ -1,5 +1,6 @@
 #include "VoiceFilter.h"
 
+#include "KernelMaths.h"
 #include "NumericFunctions.h"
 #include "SynthEngine.h"
 
@@ -52,8 +53,8 @@ void VoiceFilter::updateLowpass(VoiceFilter& f, double cutoff, double resonance,
 
     const double q = (cutoff * 0.00022727272727273 + 1.0) * resonance + 0.5;
     const double w = designOmega(cutoff, rate);
-    const double cosW = std::cos(w);
-    const double alpha = divideOrZero(std::sin(w) * 0.5, q);
+    const double cosW = kernel_maths::cos(w);
+    const double alpha = divideOrZero(kernel_maths::sin(w) * 0.5, q);
     const double g = divideOrZero(1.0, 1.0 + alpha);
     f.lowpassB1 = g * (1.0 - cosW);
     f.lowpassA1 = cosW * -2.0 * g;
@@ -68,9 +69,9 @@ void VoiceFilter::updateLadder(VoiceFilter& f, double cutoff, double resonance)
     const double feedbackAmount = std::clamp(resonance * 0.5, 0.0, 1.0);
     double u = divideOrZero(fc, rate);
     u = u + u;
-    const double p = std::pow(u, 2.0) * 0.4955 + std::pow(u, 3.0) * 1.873 - u * 0.649 + 0.9988;
-    f.ladderStageGain = (1.0 - std::exp(p * -3.1415926535898 * u)) * 40000.0;
-    f.ladderFeedbackGain = (u * 1.8409 - std::pow(u, 2.0) * 3.9364 + 0.9968) * feedbackAmount * 1.15;
+    const double p = kernel_maths::square(u) * 0.4955 + kernel_maths::cube(u) * 1.873 - u * 0.649 + 0.9988;
+    f.ladderStageGain = (1.0 - kernel_maths::exp(p * -3.1415926535898 * u)) * 40000.0;
+    f.ladderFeedbackGain = (u * 1.8409 - kernel_maths::square(u) * 3.9364 + 0.9968) * feedbackAmount * 1.15;
 }
 
 namespace
@@ -79,11 +80,11 @@ namespace
 // before it as it stood before this sub-step.
 void ladderStep(LadderChannel& s, double x, double stageGain, double feedbackGain)
 {
-    const double t1 = std::tanh(s.stage1 * 2.5e-05);
-    const double t2 = std::tanh(s.stage2 * 2.5e-05);
-    const double t3 = std::tanh(s.stage3 * 2.5e-05);
-    const double tin = std::tanh((x - feedbackGain * s.feedback) * 2.5e-05);
-    const double t4 = std::tanh(s.stage4 * 2.5e-05);
+    const double t1 = kernel_maths::tanh(s.stage1 * 2.5e-05);
+    const double t2 = kernel_maths::tanh(s.stage2 * 2.5e-05);
+    const double t3 = kernel_maths::tanh(s.stage3 * 2.5e-05);
+    const double tin = kernel_maths::tanh((x - feedbackGain * s.feedback) * 2.5e-05);
+    const double t4 = kernel_maths::tanh(s.stage4 * 2.5e-05);
     s.stage1 = keep((tin - t1) * stageGain + s.stage1);
     s.stage2 = keep((t1 - t2) * stageGain + s.stage2);
     s.stage3 = keep((t2 - t3) * stageGain + s.stage3);
@@ -151,8 +152,8 @@ const HighpassDesign& VoiceFilter::designHighpass(VoiceFilter& f, double fh, dou
         return d;
 
     const double w = designOmega(fh, rate);
-    const double cosW = f.highpassCos(w, [](double x) { return std::cos(x); });
-    const double alpha = divideOrZero(f.highpassSin(w, [](double x) { return std::sin(x); }) * 0.5, q);
+    const double cosW = f.highpassCos(w, [](double x) { return kernel_maths::cos(x); });
+    const double alpha = divideOrZero(f.highpassSin(w, [](double x) { return kernel_maths::sin(x); }) * 0.5, q);
     const double g = divideOrZero(1.0, 1.0 + alpha);
     d.frequency = fh;
     d.q = q;

@@ -1,13 +1,18 @@
 // The engine's phrases against the reference file of what the engine gave
-// for them: every perform result the same, every output bit the same, with
-// the voices run one by one and in lanes of each width the processor has.
+// for them, with the voices run one by one and in lanes of each width the
+// processor has: every perform result the same, and every stored sample
+// within 1e-9. Built with the C library's maths functions (as the reference
+// was), every output bit the same.
 #include "Phrases.h"
 
 #include "SynthEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -39,13 +44,20 @@ TEST_P(ReferencePhrases, RenderAsTheReferenceHasThem)
         const reference::Stored now = reference::summarise(r);
         ASSERT_EQ(now.left.size(), e.left.size());
         ASSERT_EQ(now.right.size(), e.right.size());
+        double largest = 0.0;
         for (size_t k = 0; k < e.left.size(); ++k)
         {
             ASSERT_NEAR(now.left[k], e.left[k], 1e-9) << "left, frame " << k * reference::stride;
             ASSERT_NEAR(now.right[k], e.right[k], 1e-9) << "right, frame " << k * reference::stride;
+            largest = std::max({ largest, std::fabs(now.left[k] - e.left[k]), std::fabs(now.right[k] - e.right[k]) });
         }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3g", largest);
+        RecordProperty("largestDifference" + std::to_string(i), text);
 
+#if defined(QUELBAR_LIBRARY_MATHS)
         EXPECT_EQ(now.outputHash, e.outputHash) << "not bit for bit";
+#endif
     }
 }
 
