@@ -5,6 +5,8 @@
 #include "../Silence.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -389,4 +391,40 @@ TEST_F(HostedPlugin, ASavedStateReopensWithTheSameSound)
     const std::vector<float> played = render(*original.instance, 40000, blockSize, phrase);
     EXPECT_GT(rms(played, 0, played.size()), 1.0e-5); // quiet with these settings, but playing
     EXPECT_EQ(render(*reopened.instance, 40000, blockSize, phrase), played);
+}
+
+// The engine computes its sound with maths functions of its own, not the C
+// library's, so every platform's module renders a phrase to the same bits:
+// this test runs against the Linux module and, under wine, the Windows one.
+// (A change of the instrument's sound changes the hash below.)
+TEST_F(HostedPlugin, APhraseRendersToTheSameBitsOnEveryPlatform)
+{
+    Session session(createInstance(48000.0, blockSize));
+    ASSERT_NE(session.instance, nullptr);
+    for (const auto& [name, text] : { std::pair { "OSC 1 Detune", "0.4" }, { "OSC 2 Vol", "-6" }, { "OSC 2 Pitch", "7" },
+                                      { "OSC 2 Detune", "0.7" }, { "OSC 3 Vol", "-9" }, { "OSC 3 Pitch", "-12" },
+                                      { "OSC 1 Pulse", "30" }, { "OSC 1 Amount", "40" }, { "Filter Character", "20" },
+                                      { "Filter Cutoff", "1500" }, { "Filter Res.", "0.6" }, { "Amp Drive", "On" },
+                                      { "Amp Gain", "6" }, { "OSC 1 Pitch Env Amount", "3" } })
+        setParameter(*session.instance, name, text);
+    session.prepare(48000.0, blockSize);
+
+    std::vector<Event> phrase;
+    for (int voice = 0; voice < 6; ++voice)
+        phrase.push_back({ voice * 2000, on(40 + 5 * voice) });
+    phrase.push_back({ 30000, off(40) });
+    phrase.push_back({ 30000, off(50) });
+    const std::vector<std::vector<float>> played = renderChannels(*session.instance, 48000, blockSize, phrase);
+
+    uint64_t hash = 14695981039346656037ull;
+    for (const std::vector<float>& channel : { played[0], played[1] })
+        for (const float sample : channel)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &sample, sizeof bits);
+            for (int byte = 0; byte < 4; ++byte)
+                hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * 1099511628211ull;
+        }
+    EXPECT_GT(rms(played[0], 0, played[0].size()), 0.01);
+    EXPECT_EQ(hash, 0xf75b9d6559892bddull) << std::hex << "0x" << hash;
 }
