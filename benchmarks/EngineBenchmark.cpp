@@ -3,7 +3,7 @@
 // "realtime" is seconds of audio rendered per second of CPU time. Before the
 // timings the program prints the engine's resident memory: a new idle
 // engine, and the same engine after 10 s of 16 voices with detune on
-// (--no_memory_report leaves that out). --lanes=scalar|sse2|avx2 chooses how
+// (--no_memory_report leaves that out). --lanes=scalar|sse2|avx2|avx512 chooses how
 // the voices run (by default the widest way the processor has).
 #include "SynthEngine.h"
 
@@ -18,7 +18,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int32_t blockFrames = 512;
 
-// --lanes=scalar|sse2|avx2 runs the voices that way; by default the widest
+// --lanes=scalar|sse2|avx2|avx512 runs the voices that way; by default the widest
 // the processor has.
 int32_t lanePath = 0;
 
@@ -182,6 +182,8 @@ int main(int argc, char** argv)
             lanePath = voice_lanes::sse2;
         else if (std::strcmp(argv[i], "--lanes=avx2") == 0)
             lanePath = voice_lanes::avx2;
+        else if (std::strcmp(argv[i], "--lanes=avx512") == 0)
+            lanePath = voice_lanes::avx512;
         else
             ours = false;
         if (!ours)

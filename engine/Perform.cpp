@@ -236,7 +236,9 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
 {
     voice_lanes::gather(e, e.voiceRows);
     const double* activeFlags = e.voiceRows[offsetof(EngineVoice, activeFlag) / sizeof(double)];
-    const auto runFrame = e.lanePath == voice_lanes::avx2 ? voice_lanes::runFrameAvx2 : voice_lanes::runFrameSse2;
+    const auto runFrame = e.lanePath == voice_lanes::avx512 ? voice_lanes::runFrameAvx512
+        : e.lanePath == voice_lanes::avx2                  ? voice_lanes::runFrameAvx2
+                                                           : voice_lanes::runFrameSse2;
 
     int32_t result = SynthEngine::noError;
     int32_t f = 0;
@@ -286,7 +288,7 @@ int32_t renderFrames(SynthEngine& e, double* outLeft, double* outRight, int32_t 
 {
     e.loopBudget = frames * budgetPerFrame;
 
-    if (e.lanePath == voice_lanes::sse2 || e.lanePath == voice_lanes::avx2)
+    if (e.lanePath == voice_lanes::sse2 || e.lanePath == voice_lanes::avx2 || e.lanePath == voice_lanes::avx512)
     {
         int32_t running = 0;
         for (int32_t position = 0; position < ep::voiceCount; ++position)

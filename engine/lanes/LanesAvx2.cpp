@@ -19,7 +19,6 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #define QUELBAR_LANE_WIDTH 4
-#define QUELBAR_REGISTER_WIDTH 4
 #define QUELBAR_LANE_NAMESPACE avx2_lanes
 #include "lanes/LaneKernels.inc"
 #pragma GCC pop_options

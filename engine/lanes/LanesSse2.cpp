@@ -1,6 +1,5 @@
 // The voices in lanes of two, with SSE2 (every x86-64 processor has it).
 #define QUELBAR_LANE_WIDTH 2
-#define QUELBAR_REGISTER_WIDTH 2
 #define QUELBAR_LANE_NAMESPACE sse2_lanes
 #include "lanes/LaneKernels.inc"
 

@@ -26,6 +26,9 @@ Path widestPath()
 {
 #if defined(__x86_64__) || defined(_M_X64)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")
+        && __builtin_cpu_supports("avx512bw"))
+        return avx512;
     if (__builtin_cpu_supports("avx2"))
         return avx2;
     return sse2;

@@ -1,6 +1,6 @@
 // The voices in lanes: the state of the 16 voices, transposed so that one
 // field of all of them lies in one row, and kernels that run two (SSE2) or
-// four (AVX2) voices at once.
+// four (AVX2) or eight (AVX-512) voices at once.
 //
 // Every lane does the same IEEE operations in the same order as the voice's
 // own kernels (engine/oscillator, engine/voice), so each lane's result is the
@@ -30,7 +30,8 @@ enum Path : int32_t
 {
     scalar = 1,
     sse2 = 2,
-    avx2 = 4
+    avx2 = 4,
+    avx512 = 8
 };
 
 // The widest path this processor runs.
@@ -55,4 +56,5 @@ bool firstVoiceLeavesBudget(const SynthEngine& engine, const double (*rows)[lane
 // come out as the voices' own kernels leave them.
 void runFrameSse2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right, bool withFirst);
 void runFrameAvx2(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right, bool withFirst);
+void runFrameAvx512(SynthEngine& engine, double (*rows)[laneCount], double* left, double* right, bool withFirst);
 } // namespace voice_lanes

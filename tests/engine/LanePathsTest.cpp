@@ -111,6 +111,6 @@ TEST_P(LanePaths, GiveTheBitsAndStateOfTheVoicesRunOneByOne)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, LanePaths, testing::Values(voice_lanes::sse2, voice_lanes::avx2),
+INSTANTIATE_TEST_SUITE_P(Widths, LanePaths, testing::Values(voice_lanes::sse2, voice_lanes::avx2, voice_lanes::avx512),
                          [](const testing::TestParamInfo<int32_t>& info) { return "Lanes" + std::to_string(info.param); });
 } // namespace

@@ -62,7 +62,7 @@ TEST_P(ReferencePhrases, RenderAsTheReferenceHasThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(VoicePaths, ReferencePhrases,
-                         testing::Values(voice_lanes::scalar, voice_lanes::sse2, voice_lanes::avx2),
+                         testing::Values(voice_lanes::scalar, voice_lanes::sse2, voice_lanes::avx2, voice_lanes::avx512),
                          [](const testing::TestParamInfo<int32_t>& info) {
                              return info.param == voice_lanes::scalar ? std::string("OneByOne")
                                                                       : "Lanes" + std::to_string(info.param);
