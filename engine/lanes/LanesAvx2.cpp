@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #pragma GCC push_options

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #pragma GCC push_options

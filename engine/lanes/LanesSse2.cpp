@@ -1,4 +1,6 @@
 // The voices in lanes of two, with SSE2 (every x86-64 processor has it).
+#include <emmintrin.h>
+
 #define QUELBAR_LANE_WIDTH 2
 #define QUELBAR_LANE_NAMESPACE sse2_lanes
 #include "lanes/LaneKernels.inc"

@@ -126,7 +126,10 @@ bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount
         }
         const double semitones = note + std::fabs(e.param(o.pitch)) + std::fabs(amount) * envelope
             + std::fabs(e.param(o.fine)) - 69.0 + 0.001;
-        const double frequency = 440.0 * std::exp(semitones * 0.057762265) * 1.001;
+        // 440 x e^(semitones x 0.057762265) is below 440 x 2^(the next whole
+        // number above semitones x 0.057762265 / ln 2, plus one).
+        const double octaves = std::ceil(semitones * (0.057762265 / 0.6931471805599453)) + 1.0;
+        const double frequency = octaves < 2000.0 ? std::ldexp(440.0, static_cast<int>(octaves > -2000.0 ? octaves : -2000.0)) : HUGE_VAL;
         total += mostSubSteps(field(rows, core + offsetof(OscillatorCore, oversampling)), frequency, rate);
     }
     const double ladder = field(rows, offsetof(EngineVoice, filter) + offsetof(VoiceFilter, ladderSubSteps));
