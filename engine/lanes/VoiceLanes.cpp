@@ -73,11 +73,17 @@ double field(const double (*rows)[laneCount], size_t offset)
 }
 
 // The most sub-steps an oscillator core can ask for in this frame: its
-// count now, or what a new frequency up to maxFrequency gives at this rate.
-double mostSubSteps(double current, double maxFrequency, double rate)
+// count now, or what a new frequency below 440 x 2^octaves gives at this
+// rate: its ((f - 200) / 11800)^0.5 is then below 2^(octaves / 2) / 5.
+double mostSubSteps(double current, double octaves, double rate)
 {
+    if (!(octaves < 2000.0))
+        return HUGE_VAL;
+    const double half = octaves > 0.0 ? std::ceil(octaves * 0.5) : 0.0;
+    const uint64_t bits = static_cast<uint64_t>(1023 + static_cast<int64_t>(half)) << 52;
+    double g;
+    std::memcpy(&g, &bits, sizeof g);
     const double k = divideOrZero(48000.0, rate);
-    const double g = std::sqrt((maxFrequency > 200.0 ? maxFrequency - 200.0 : 0.0) / 11800.0) * 1.001 + 1e-9;
     const double fresh = (g * 14.0 + 2.0) * k + 3.0;
     const double steps = current > fresh ? current : fresh;
     return steps >= 0.0 ? steps : 0.0;
@@ -129,8 +135,7 @@ bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount
         // 440 x e^(semitones x 0.057762265) is below 440 x 2^(the next whole
         // number above semitones x 0.057762265 / ln 2, plus one).
         const double octaves = std::ceil(semitones * (0.057762265 / 0.6931471805599453)) + 1.0;
-        const double frequency = octaves < 2000.0 ? std::ldexp(440.0, static_cast<int>(octaves > -2000.0 ? octaves : -2000.0)) : HUGE_VAL;
-        total += mostSubSteps(field(rows, core + offsetof(OscillatorCore, oversampling)), frequency, rate);
+        total += mostSubSteps(field(rows, core + offsetof(OscillatorCore, oversampling)), octaves, rate);
     }
     const double ladder = field(rows, offsetof(EngineVoice, filter) + offsetof(VoiceFilter, ladderSubSteps));
     const double freshLadder = std::trunc(rate * 1.1337868480726e-05);
