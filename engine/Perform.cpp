@@ -245,8 +245,8 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
     for (; f < frames; ++f)
     {
         bool any = false;
-        for (int32_t lane = 0; lane < laneCount; ++lane)
-            any |= e.param(ep::velA + runOrder[lane]) + activeFlags[lane] > 0.0;
+        for (int32_t lane = 0; lane < laneCount && !any; ++lane)
+            any = e.param(ep::velA + runOrder[lane]) + activeFlags[lane] > 0.0;
         if (!any)
             break;
 

@@ -74,16 +74,16 @@ double field(const double (*rows)[laneCount], size_t offset)
 
 // The most sub-steps an oscillator core can ask for in this frame: its
 // count now, or what a new frequency below 440 x 2^octaves gives at this
-// rate: its ((f - 200) / 11800)^0.5 is then below 2^(octaves / 2) / 5.
-double mostSubSteps(double current, double octaves, double rate)
+// rate (k = 48000 / rate): its ((f - 200) / 11800)^0.5 is then below
+// 2^(octaves / 2) / 5.
+double mostSubSteps(double current, double octaves, double k)
 {
     if (!(octaves < 2000.0))
         return HUGE_VAL;
-    const double half = octaves > 0.0 ? std::ceil(octaves * 0.5) : 0.0;
-    const uint64_t bits = static_cast<uint64_t>(1023 + static_cast<int64_t>(half)) << 52;
+    const int64_t half = octaves > 0.0 ? static_cast<int64_t>(octaves * 0.5) + 1 : 0;
+    const uint64_t bits = static_cast<uint64_t>(1023 + half) << 52;
     double g;
     std::memcpy(&g, &bits, sizeof g);
-    const double k = divideOrZero(48000.0, rate);
     const double fresh = (g * 14.0 + 2.0) * k + 3.0;
     const double steps = current > fresh ? current : fresh;
     return steps >= 0.0 ? steps : 0.0;
@@ -108,6 +108,7 @@ bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount
     };
     const int32_t slot = runOrder[0];
     const double rate = e.rate;
+    const double k = divideOrZero(48000.0, rate);
     const double target = e.param(ep::noteA + slot) + e.param(ep::pitchWheel);
 
     double total = 0.0;
@@ -132,13 +133,13 @@ bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount
         }
         const double semitones = note + std::fabs(e.param(o.pitch)) + std::fabs(amount) * envelope
             + std::fabs(e.param(o.fine)) - 69.0 + 0.001;
-        // 440 x e^(semitones x 0.057762265) is below 440 x 2^(the next whole
-        // number above semitones x 0.057762265 / ln 2, plus one).
-        const double octaves = std::ceil(semitones * (0.057762265 / 0.6931471805599453)) + 1.0;
-        total += mostSubSteps(field(rows, core + offsetof(OscillatorCore, oversampling)), octaves, rate);
+        // 440 x e^(semitones x 0.057762265) is below 440 x 2^(semitones x
+        // 0.057762265 / ln 2, plus one).
+        const double octaves = semitones * (0.057762265 / 0.6931471805599453) + 1.0;
+        total += mostSubSteps(field(rows, core + offsetof(OscillatorCore, oversampling)), octaves, k);
     }
     const double ladder = field(rows, offsetof(EngineVoice, filter) + offsetof(VoiceFilter, ladderSubSteps));
-    const double freshLadder = std::trunc(rate * 1.1337868480726e-05);
+    const double freshLadder = rate * 1.1337868480726e-05 + 1.0; // above its whole part
     total += std::max({ ladder, freshLadder, 1.0 });
 
     // Finite and small enough: the budget after voice I is at least 1.
