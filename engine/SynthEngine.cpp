@@ -98,7 +98,7 @@ SynthEngine* SynthEngine::create(double sampleRate, const EngineAllocator& alloc
     std::memset(memory, 0, sizeof(SynthEngine));
     auto* engine = new (memory) SynthEngine();
     engine->allocator = allocator;
-    engine->lanePath = voice_lanes::widestPath();
+    engine->lanePath = voice_lanes::fastestPath();
 
     if (!resetEngine(*engine, sampleRate, 1024))
     {

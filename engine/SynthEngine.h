@@ -85,9 +85,9 @@ struct SynthEngine
 
     EngineAllocator allocator; // where the table and the delay memory came from
 
-    // How perform runs the voices after the first of a frame: one by one
-    // (voice_lanes::scalar) or in lanes of two (sse2) or four (avx2). Create
-    // picks the widest the processor has; every path gives the same bits.
+    // How perform runs the voices: one by one (voice_lanes::scalar) or in
+    // lanes of two (sse2), four (avx2) or eight (avx512). Create picks the
+    // fastest the processor has; every path gives the same bits.
     int32_t lanePath;
     // The voices in lanes during a perform call (see lanes/VoiceLanes.h).
     double voiceRows[sizeof(EngineVoice) / sizeof(double)][laneCount];

@@ -37,6 +37,12 @@ Path widestPath()
 #endif
 }
 
+Path fastestPath()
+{
+    const Path widest = widestPath();
+    return widest == sse2 ? scalar : widest;
+}
+
 void gatherLane(const SynthEngine& engine, double (*rows)[laneCount], int32_t lane)
 {
     double values[fields];

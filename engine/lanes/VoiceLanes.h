@@ -37,6 +37,12 @@ enum Path : int32_t
 // The widest path this processor runs.
 Path widestPath();
 
+// The path an engine takes unless told otherwise: the widest, where it pays.
+// Two lanes of SSE2 run slower than the voices one by one (the lanes' masks
+// and blends outweigh two lanes' work), so without AVX2 the voices run one by
+// one.
+Path fastestPath();
+
 // Copies the voices' records into rows, and back; or one lane's.
 void gather(const SynthEngine& engine, double (*rows)[laneCount]);
 void scatter(SynthEngine& engine, const double (*rows)[laneCount]);
