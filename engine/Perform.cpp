@@ -235,6 +235,8 @@ int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, in
 int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
     voice_lanes::gather(e, e.voiceRows);
+    voice_lanes::FirstVoiceBound bound;
+    voice_lanes::boundFirstVoice(e, e.voiceRows, bound);
     const double* activeFlags = e.voiceRows[offsetof(EngineVoice, activeFlag) / sizeof(double)];
     const auto runFrame = e.lanePath == voice_lanes::avx512 ? voice_lanes::runFrameAvx512
         : e.lanePath == voice_lanes::avx2                  ? voice_lanes::runFrameAvx2
@@ -252,7 +254,7 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
 
         double voiceLeft[ep::voiceCount];
         double voiceRight[ep::voiceCount];
-        if (voice_lanes::firstVoiceLeavesBudget(e, e.voiceRows))
+        if (voice_lanes::firstVoiceLeavesBudget(e, e.voiceRows, bound))
             runFrame(e, e.voiceRows, voiceLeft, voiceRight, true);
         else
         {

@@ -96,30 +96,60 @@ double mostSubSteps(double current, double octaves, double k)
 }
 } // namespace
 
-bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount])
+namespace
 {
-    // What voice I's kernels can take: each core's sub-steps (its frequency
-    // is bounded by the note, the wheel, the glide states, the pitch, its
-    // envelope times the envelope's amount, and the fine tune), and the
-    // ladder's. Anything not finite makes no bound.
-    struct Oscillator
-    {
-        int32_t index;
-        int32_t pitch, pitchAmount, pitchSustain, fine;
-    };
-    const Oscillator oscillators[] = {
-        { oscA, ep::AAOscApitch, ep::OscApitchAmount, ep::OscApitchSustain, ep::AAOscAfine },
-        { oscB, ep::OscBpitch, ep::OscBpitchAmount, ep::OscBpitchSustain, ep::OscBfine },
-        { oscC, ep::OscCpitch, ep::OscCpitchAmount, ep::OscCpitchSustain, ep::OscCfine }
-    };
-    const int32_t slot = runOrder[0];
-    const double rate = e.rate;
-    const double k = divideOrZero(48000.0, rate);
-    const double target = e.param(ep::noteA + slot) + e.param(ep::pitchWheel);
+struct Oscillator
+{
+    int32_t index;
+    int32_t pitch, pitchAmount, pitchSustain, fine;
+};
+constexpr Oscillator oscillators[] = {
+    { oscA, ep::AAOscApitch, ep::OscApitchAmount, ep::OscApitchSustain, ep::AAOscAfine },
+    { oscB, ep::OscBpitch, ep::OscBpitchAmount, ep::OscBpitchSustain, ep::OscBfine },
+    { oscC, ep::OscCpitch, ep::OscCpitchAmount, ep::OscCpitchSustain, ep::OscCfine }
+};
 
-    double total = 0.0;
+// The parameters the bound reads.
+void readBoundParameters(const SynthEngine& e, double* values)
+{
+    int32_t n = 0;
+    values[n++] = e.param(ep::noteA + runOrder[0]);
+    values[n++] = e.param(ep::pitchWheel);
     for (const Oscillator& o : oscillators)
     {
+        values[n++] = e.param(o.pitch);
+        values[n++] = e.param(o.pitchAmount);
+        values[n++] = e.param(o.pitchSustain);
+        values[n++] = e.param(o.fine);
+    }
+}
+
+// An upper bound of what voice I's kernels take from the budget in one
+// frame: each core's sub-steps (its frequency is bounded by the note, the
+// wheel, the glide states, the pitch, its envelope times the envelope's
+// amount, and the fine tune), and the ladder's; not finite when there is
+// none. With wholeCall the bound holds for every frame of a call in which
+// these parameters stay as they are: the glide states move towards the note,
+// the sustain smoothing towards its target (unless a rate below 50 Hz makes
+// it overshoot: no bound then), and new sub-step counts stay within the
+// bound of the frequency.
+double budgetBound(const SynthEngine& e, const double (*rows)[laneCount], const double* values, bool wholeCall)
+{
+    const double rate = e.rate;
+    const double k = divideOrZero(48000.0, rate);
+    const double target = values[0] + values[1];
+    const double w = divideOrZero(1.0, rate * 0.001 * 20.0);
+    if (wholeCall && !(w >= 0.0 && w <= 1.0))
+        return HUGE_VAL;
+
+    double total = 0.0;
+    for (int32_t i = 0; i < oscillatorsPerVoice; ++i)
+    {
+        const Oscillator& o = oscillators[i];
+        const double pitch = values[2 + 4 * i];
+        const double amount = values[3 + 4 * i];
+        const double sustainTarget = envelope_steps::clamp01(values[4 + 4 * i]);
+        const double fine = values[5 + 4 * i];
         const size_t unit = offsetof(EngineVoice, oscillator) + static_cast<size_t>(o.index) * sizeof(VoiceOscillator);
         const size_t core = offsetof(EngineVoice, core) + static_cast<size_t>(o.index) * sizeof(OscillatorCore);
         double note = std::fabs(target);
@@ -128,17 +158,15 @@ bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount
         // An envelope's level is Kc + (Mc - Kc) x its smoothed sustain, with
         // Kc and Mc in 0..1 and the sustain as this frame's step leaves it.
         double envelope = 0.0;
-        const double amount = e.param(o.pitchAmount);
         if (amount != 0.0)
         {
             const size_t record = offsetof(EngineVoice, pitchEnvelope) + static_cast<size_t>(o.index) * sizeof(EnvelopeGenerator);
-            const double sustainTarget = envelope_steps::clamp01(e.param(o.pitchSustain));
-            const double w = divideOrZero(1.0, rate * 0.001 * 20.0);
-            const double sustain = (field(rows, record + offsetof(EnvelopeGenerator, smoothedSustain)) - sustainTarget) * (1.0 - w) + sustainTarget;
+            const double now = field(rows, record + offsetof(EnvelopeGenerator, smoothedSustain));
+            const double sustain = wholeCall ? std::max(std::fabs(now), sustainTarget)
+                                             : (now - sustainTarget) * (1.0 - w) + sustainTarget;
             envelope = 1.0 + std::fabs(sustain);
         }
-        const double semitones = note + std::fabs(e.param(o.pitch)) + std::fabs(amount) * envelope
-            + std::fabs(e.param(o.fine)) - 69.0 + 0.001;
+        const double semitones = note + std::fabs(pitch) + std::fabs(amount) * envelope + std::fabs(fine) - 69.0 + 0.001;
         // 440 x e^(semitones x 0.057762265) is below 440 x 2^(semitones x
         // 0.057762265 / ln 2, plus one).
         const double octaves = semitones * (0.057762265 / 0.6931471805599453) + 1.0;
@@ -147,8 +175,26 @@ bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount
     const double ladder = field(rows, offsetof(EngineVoice, filter) + offsetof(VoiceFilter, ladderSubSteps));
     const double freshLadder = rate * 1.1337868480726e-05 + 1.0; // above its whole part
     total += std::max({ ladder, freshLadder, 1.0 });
+    return total - total == 0.0 && total < 2e9 ? total : HUGE_VAL;
+}
+} // namespace
 
-    // Finite and small enough: the budget after voice I is at least 1.
-    return total - total == 0.0 && total < 2e9 && static_cast<double>(e.loopBudget) - total >= 1.0;
+void boundFirstVoice(const SynthEngine& e, const double (*rows)[laneCount], FirstVoiceBound& bound)
+{
+    readBoundParameters(e, bound.parameters);
+    bound.total = budgetBound(e, rows, bound.parameters, true);
+}
+
+bool firstVoiceLeavesBudget(const SynthEngine& e, const double (*rows)[laneCount], FirstVoiceBound& bound)
+{
+    double values[FirstVoiceBound::parameterCount];
+    readBoundParameters(e, values);
+    if (std::memcmp(values, bound.parameters, sizeof values) != 0)
+        boundFirstVoice(e, rows, bound);
+    const double budget = static_cast<double>(e.loopBudget);
+    if (budget - bound.total >= 1.0)
+        return true;
+    // No bound for the call, or too little budget for it: this frame's own.
+    return budget - budgetBound(e, rows, values, false) >= 1.0;
 }
 } // namespace voice_lanes

@@ -49,11 +49,24 @@ void scatter(SynthEngine& engine, const double (*rows)[laneCount]);
 void gatherLane(const SynthEngine& engine, double (*rows)[laneCount], int32_t lane);
 void scatterLane(SynthEngine& engine, const double (*rows)[laneCount], int32_t lane);
 
-// True when the first voice of the frame (run position 0) cannot leave the
-// loop budget below 1 for the loop's own check after its turn, whatever it
-// plays: the frame can then run all 16 voices in lanes. (Else the caller runs
-// that voice on its own first.) Its state is read from the rows.
-bool firstVoiceLeavesBudget(const SynthEngine& engine, const double (*rows)[laneCount]);
+// An upper bound of what the first voice of a frame (run position 0, voice
+// I) can take from the loop budget in any frame of a perform call, and the
+// parameters it was made from.
+struct FirstVoiceBound
+{
+    static constexpr int32_t parameterCount = 14;
+    double parameters[parameterCount];
+    double total;
+};
+
+// The bound for a call, from voice I's state in the rows at its start.
+void boundFirstVoice(const SynthEngine& engine, const double (*rows)[laneCount], FirstVoiceBound& bound);
+
+// True when voice I cannot leave the loop budget below 1 for the loop's own
+// check after its turn, whatever it plays in this frame: the frame can then
+// run all 16 voices in lanes. (Else the caller runs that voice on its own
+// first.) A change of the bound's parameters makes the bound anew.
+bool firstVoiceLeavesBudget(const SynthEngine& engine, const double (*rows)[laneCount], FirstVoiceBound& bound);
 
 // One frame of the voices in lanes, their outputs by run position. With
 // withFirst, voice I (lane 0) runs too and the loop's own budget check after
