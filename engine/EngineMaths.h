@@ -39,33 +39,30 @@ double exp10(double x); // 10^x
 double cube(double x);  // x^3
 
 // y[i] = f(x[i]) for i in [0, n), with the widest vector path the processor
-// runs. y may be x. Results are the scalar function's, bit for bit.
+// runs. y may be x. Results are the scalar function's, bit for bit. A loop
+// over voices hands over its voices' arguments at once (2, 4, 16 or all of a
+// frame's): whole vectors go through the vector path, the rest one by one.
 void cosArray(const double* x, double* y, int32_t n);
 void sinArray(const double* x, double* y, int32_t n);
 void sincosArray(const double* x, double* sine, double* cosine, int32_t n);
 void tanhArray(const double* x, double* y, int32_t n);
 void expArray(const double* x, double* y, int32_t n);
 
-// The vector width the array forms use on this processor: 4 (AVX2) or 2 (SSE2).
-int32_t vectorWidth();
+// One vector path: its width and its array forms, as above.
+struct VectorPath
+{
+    int32_t width;
+    void (*cosArray)(const double* x, double* y, int32_t n);
+    void (*sinArray)(const double* x, double* y, int32_t n);
+    void (*sincosArray)(const double* x, double* sine, double* cosine, int32_t n);
+    void (*tanhArray)(const double* x, double* y, int32_t n);
+    void (*expArray)(const double* x, double* y, int32_t n);
+};
 
-// The two vector paths themselves, for tests and benchmarks. The AVX2 ones
-// may only be called when avx2Available() is true.
-bool avx2Available();
-namespace sse2
-{
-void cosArray(const double* x, double* y, int32_t n);
-void sinArray(const double* x, double* y, int32_t n);
-void sincosArray(const double* x, double* sine, double* cosine, int32_t n);
-void tanhArray(const double* x, double* y, int32_t n);
-void expArray(const double* x, double* y, int32_t n);
-} // namespace sse2
-namespace avx2
-{
-void cosArray(const double* x, double* y, int32_t n);
-void sinArray(const double* x, double* y, int32_t n);
-void sincosArray(const double* x, double* sine, double* cosine, int32_t n);
-void tanhArray(const double* x, double* y, int32_t n);
-void expArray(const double* x, double* y, int32_t n);
-} // namespace avx2
+// The path the array forms above use on this processor (AVX2 where it has
+// it, else SSE2), and each path by itself, for tests and benchmarks:
+// avx2Path() is null where the processor lacks AVX2.
+const VectorPath& vectorPath();
+const VectorPath& sse2Path();
+const VectorPath* avx2Path();
 } // namespace engine_maths
