@@ -49,7 +49,13 @@ std::vector<double> arguments(Function f)
         return x;
     }
     for (int32_t i = 0; i < count; ++i)
-        x.push_back((unit(random) - 0.5) * (f == Function::tanh ? 6.0 : 40.0));
+    {
+        const double u = unit(random) - 0.5;
+        if (f == Function::tanh)
+            x.push_back(std::copysign(std::exp2(-24.0 + 12.0 * unit(random)), u)); // the ladder's stages x 2.5e-5
+        else
+            x.push_back(u * 16.0); // the drive's exponentials at +12 dB of gain
+    }
     return x;
 }
 
