@@ -343,13 +343,21 @@ constexpr double piOver2Part2 = 0x1.0b4611a600000p-34;
 constexpr double piOver2Part3 = 0x1.3198a2e000000p-69;
 constexpr double piOver2Part4 = 0x1.b839a252049c1p-104;
 
+// n = a x 2/pi rounded to an integer, as a double, and in the low bits of t.
+template <class L>
+MATHS_INLINE typename L::D nearestQuarterTurns(typename L::D a, typename L::D& t)
+{
+    t = a * twoOverPi + shifter;
+    return t - shifter;
+}
+
 // For 0 <= a < sinCosSmallLimit: returns bits whose low two are n mod 4.
 template <class L>
 MATHS_INLINE typename L::U reduceSmall(typename L::D a, typename L::D& yHi, typename L::D& yLo)
 {
     using D = typename L::D;
-    const D t = a * twoOverPi + shifter;
-    const D k = t - shifter;
+    D t;
+    const D k = nearestQuarterTurns<L>(a, t);
     const D head = a - k * piOver2Hi; // exact
     const D second = k * piOver2Mid;  // exact, and below head's last bit
     yHi = head - second;
@@ -362,8 +370,8 @@ template <class L>
 MATHS_INLINE typename L::U reduceMedium(typename L::D a, typename L::D& yHi, typename L::D& yLo)
 {
     using D = typename L::D;
-    const D t = a * twoOverPi + shifter;
-    const D k = t - shifter;
+    D t;
+    const D k = nearestQuarterTurns<L>(a, t);
     const D head = a - k * piOver2Part1; // exact
     const D second = k * piOver2Part2;   // exact
     const D third = k * piOver2Part3;    // exact
