@@ -1,7 +1,7 @@
 // The engine's maths functions against the C library's, per value. Run by hand:
 //   ./build/benchmarks/maths_benchmark
-// "per_value" is the time per result; each case works through 1024 arguments
-// drawn from what the engine gives the function.
+// "per_value" is the time per result; each case works through 1152 arguments
+// as the engine gives them to the function.
 #include "EngineMaths.h"
 
 #include <benchmark/benchmark.h>
@@ -12,29 +12,49 @@
 
 namespace
 {
-constexpr int32_t count = 1024;
+constexpr int32_t count = 1152; // six frames of the shifters' crossfades
 
 enum class Function
 {
-    cos,   // the detune shifters' crossfade
-    tanh,  // the ladder
-    exp    // the drive
+    cos,  // the detune shifters' crossfade
+    tanh, // the ladder
+    exp   // the drive
 };
 
 std::vector<double> arguments(Function f)
 {
     std::mt19937_64 random(15);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<double> x(count);
-    for (double& v : x)
+    std::vector<double> x;
+    if (f == Function::cos)
     {
-        const double u = unit(random);
-        if (f == Function::cos)
-            v = (u - 0.5) * 3.1415926535898;
-        else if (f == Function::tanh)
-            v = (u - 0.5) * 6.0;
+        // 96 pitch shifters, each with its two taps half a sweep apart, their
+        // phases moving slowly from frame to frame.
+        constexpr int shifters = 96;
+        double phase[shifters], speed[shifters];
+        for (int s = 0; s < shifters; ++s)
+        {
+            phase[s] = unit(random);
+            speed[s] = (unit(random) - 0.5) * 1e-4;
+        }
+        while (static_cast<int32_t>(x.size()) < count)
+            for (int s = 0; s < shifters; ++s)
+            {
+                phase[s] = phase[s] + speed[s] - std::floor(phase[s] + speed[s]);
+                const double other = phase[s] + 0.5 >= 1.0 ? phase[s] - 0.5 : phase[s] + 0.5;
+                x.push_back((phase[s] - 0.5) * 3.1415926535898);
+                x.push_back((other - 0.5) * 3.1415926535898);
+            }
+        x.resize(count);
+        return x;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double u = unit(random) - 0.5;
+        if (f == Function::tanh)
+            x.push_back(std::copysign(std::exp2(-24.0 + 12.0 * unit(random)), u)); // the ladder's stages x 2.5e-5
         else
-            v = (u - 0.5) * 40.0;
+            x.push_back(u * 16.0); // the drive's exponentials at +12 dB of gain
     }
     return x;
 }
@@ -66,28 +86,39 @@ double libraryCos(double x) { return std::cos(x); }
 double libraryTanh(double x) { return std::tanh(x); }
 double libraryExp(double x) { return std::exp(x); }
 
-void runAvx2(benchmark::State& state, Function f, ArrayForm form)
+// The array forms of one vector path, by function.
+ArrayForm formOf(const engine_maths::VectorPath& path, Function f)
 {
-    if (!engine_maths::avx2Available())
+    return f == Function::cos ? path.cosArray : f == Function::tanh ? path.tanhArray : path.expArray;
+}
+
+void runSse2(benchmark::State& state, Function f)
+{
+    run(state, f, formOf(engine_maths::sse2Path(), f));
+}
+
+void runAvx2(benchmark::State& state, Function f)
+{
+    if (engine_maths::avx2Path() == nullptr)
     {
         state.SkipWithError("this processor has no AVX2");
         return;
     }
-    run(state, f, form);
+    run(state, f, formOf(*engine_maths::avx2Path(), f));
 }
 } // namespace
 
 BENCHMARK_CAPTURE(run, cos_library, Function::cos, scalarLoop<libraryCos>);
 BENCHMARK_CAPTURE(run, cos_scalar, Function::cos, scalarLoop<engine_maths::cos>);
-BENCHMARK_CAPTURE(run, cos_sse2, Function::cos, engine_maths::sse2::cosArray);
-BENCHMARK_CAPTURE(runAvx2, cos_avx2, Function::cos, engine_maths::avx2::cosArray);
+BENCHMARK_CAPTURE(runSse2, cos_sse2, Function::cos);
+BENCHMARK_CAPTURE(runAvx2, cos_avx2, Function::cos);
 BENCHMARK_CAPTURE(run, tanh_library, Function::tanh, scalarLoop<libraryTanh>);
 BENCHMARK_CAPTURE(run, tanh_scalar, Function::tanh, scalarLoop<engine_maths::tanh>);
-BENCHMARK_CAPTURE(run, tanh_sse2, Function::tanh, engine_maths::sse2::tanhArray);
-BENCHMARK_CAPTURE(runAvx2, tanh_avx2, Function::tanh, engine_maths::avx2::tanhArray);
+BENCHMARK_CAPTURE(runSse2, tanh_sse2, Function::tanh);
+BENCHMARK_CAPTURE(runAvx2, tanh_avx2, Function::tanh);
 BENCHMARK_CAPTURE(run, exp_library, Function::exp, scalarLoop<libraryExp>);
 BENCHMARK_CAPTURE(run, exp_scalar, Function::exp, scalarLoop<engine_maths::exp>);
-BENCHMARK_CAPTURE(run, exp_sse2, Function::exp, engine_maths::sse2::expArray);
-BENCHMARK_CAPTURE(runAvx2, exp_avx2, Function::exp, engine_maths::avx2::expArray);
+BENCHMARK_CAPTURE(runSse2, exp_sse2, Function::exp);
+BENCHMARK_CAPTURE(runAvx2, exp_avx2, Function::exp);
 
 BENCHMARK_MAIN();

@@ -9,6 +9,9 @@
 
 namespace engine_maths
 {
+// EngineMathsAvx2.cpp: the AVX2 path, to be run only where the processor has it.
+const VectorPath& avx2PathOfThisBuild();
+
 namespace
 {
 using S = maths_kernels::ScalarLanes;
@@ -34,20 +37,25 @@ double scaleWide(double mantissa, uint64_t n)
     return (mantissa * powerOfTwo(e + 1022)) * 0x1p-1022;
 }
 
-// The three exponentials outside their fast ranges: NaN stays NaN, beyond
-// `overflowFrom` the result is +inf, below `zeroBelow` it is +0, between the
-// two the reduction as in the fast range with the wide scaling.
+// The three exponentials: in the fast range the lane program, else NaN stays
+// NaN, beyond `overflowFrom` the result is +inf, below `zeroBelow` it is +0,
+// between the two the same reduction with the wide scaling.
 template <class Reduce>
-double expWide(double x, double overflowFrom, double zeroBelow, Reduce reduce)
+double expOfAny(double x, double fastLimit, double overflowFrom, double zeroBelow, Reduce reduce)
 {
+    double r;
+    uint64_t n;
+    if (k::absolute<S>(x) < fastLimit)
+    {
+        reduce(x, r, n);
+        return k::expInNormalRange<S>(r, n);
+    }
     if (x != x)
         return x + x;
     if (x > overflowFrom)
         return infinity;
     if (x < zeroBelow)
         return 0.0;
-    double r;
-    uint64_t n;
     reduce(x, r, n);
     return scaleWide(k::expMantissa<S>(r, n), n);
 }
@@ -229,40 +237,22 @@ double tanh(double x)
     return k::withSignOf<S>(r, x);
 }
 
+// e^x overflows above 709.7827 and is below half the smallest subnormal under
+// -745.1332; 2^x from 1024 and under -1075; 10^x above 308.2547 and under
+// -323.6. In the fast ranges the results are normal numbers.
 double exp(double x)
 {
-    if (k::absolute<S>(x) < k::expFastLimit)
-        return k::expFast<S>(x);
-    // e^x overflows above 709.7827 and is below half the smallest subnormal
-    // under -745.1332.
-    return expWide(x, 709.8, -746.0, k::reduceNatural<S>);
+    return expOfAny(x, k::expFastLimit, 709.8, -746.0, k::reduceNatural<S>);
 }
 
 double exp2(double x)
 {
-    if (k::absolute<S>(x) < 1020.0)
-    {
-        double r;
-        uint64_t n;
-        k::reduceBase2<S>(x, r, n);
-        return k::expInNormalRange<S>(r, n);
-    }
-    // 2^-1075 is half the smallest subnormal and rounds to 0.
-    return expWide(x, 1024.0, -1075.0, k::reduceBase2<S>);
+    return expOfAny(x, 1020.0, 1024.0, -1075.0, k::reduceBase2<S>);
 }
 
 double exp10(double x)
 {
-    if (k::absolute<S>(x) < 307.0)
-    {
-        double r;
-        uint64_t n;
-        k::reduceBase10<S>(x, r, n);
-        return k::expInNormalRange<S>(r, n);
-    }
-    // 10^x overflows above 308.2547 and is below half the smallest subnormal
-    // under -323.6.
-    return expWide(x, 308.3, -324.0, k::reduceBase10<S>);
+    return expOfAny(x, 307.0, 308.3, -324.0, k::reduceBase10<S>);
 }
 
 double cube(double x)
@@ -279,53 +269,38 @@ double cube(double x)
     return cubeInRange(x * 0x1p240) * 0x1p-720;
 }
 
-bool avx2Available()
+const VectorPath* avx2Path()
 {
-    return processorHasAvx2;
+    return processorHasAvx2 ? &avx2PathOfThisBuild() : nullptr;
 }
 
-int32_t vectorWidth()
+const VectorPath& vectorPath()
 {
-    return processorHasAvx2 ? 4 : 2;
+    return processorHasAvx2 ? avx2PathOfThisBuild() : sse2Path();
 }
 
 void cosArray(const double* x, double* y, int32_t n)
 {
-    if (processorHasAvx2)
-        avx2::cosArray(x, y, n);
-    else
-        sse2::cosArray(x, y, n);
+    vectorPath().cosArray(x, y, n);
 }
 
 void sinArray(const double* x, double* y, int32_t n)
 {
-    if (processorHasAvx2)
-        avx2::sinArray(x, y, n);
-    else
-        sse2::sinArray(x, y, n);
+    vectorPath().sinArray(x, y, n);
 }
 
 void sincosArray(const double* x, double* sine, double* cosine, int32_t n)
 {
-    if (processorHasAvx2)
-        avx2::sincosArray(x, sine, cosine, n);
-    else
-        sse2::sincosArray(x, sine, cosine, n);
+    vectorPath().sincosArray(x, sine, cosine, n);
 }
 
 void tanhArray(const double* x, double* y, int32_t n)
 {
-    if (processorHasAvx2)
-        avx2::tanhArray(x, y, n);
-    else
-        sse2::tanhArray(x, y, n);
+    vectorPath().tanhArray(x, y, n);
 }
 
 void expArray(const double* x, double* y, int32_t n)
 {
-    if (processorHasAvx2)
-        avx2::expArray(x, y, n);
-    else
-        sse2::expArray(x, y, n);
+    vectorPath().expArray(x, y, n);
 }
 } // namespace engine_maths

@@ -3,9 +3,11 @@
 // doubles for SSE2, four for AVX2. Every lane runs the same IEEE operations in
 // the same order, so a vector lane gives exactly the scalar bits.
 //
-// For the maths sources only: a translation unit includes this and defines its
-// lane type with the ISA it is compiled for. The programs have internal
-// linkage, so no function compiled for AVX2 can stand in for another unit's.
+// The maths sources instantiate these for their ISA (EngineMathsSse2.cpp,
+// EngineMathsAvx2.cpp). A translation unit of the engine compiled for AVX2
+// may include this header too and call cosLanes<Avx2Lanes> and the like on
+// its own vectors, inline. Everything here has internal linkage, so no
+// function compiled for AVX2 can stand in for another unit's.
 #pragma once
 
 #include "EngineMaths.h"
@@ -13,6 +15,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine_maths_data
 {
@@ -335,13 +343,21 @@ constexpr double piOver2Part2 = 0x1.0b4611a600000p-34;
 constexpr double piOver2Part3 = 0x1.3198a2e000000p-69;
 constexpr double piOver2Part4 = 0x1.b839a252049c1p-104;
 
+// n = a x 2/pi rounded to an integer, as a double, and in the low bits of t.
+template <class L>
+MATHS_INLINE typename L::D nearestQuarterTurns(typename L::D a, typename L::D& t)
+{
+    t = a * twoOverPi + shifter;
+    return t - shifter;
+}
+
 // For 0 <= a < sinCosSmallLimit: returns bits whose low two are n mod 4.
 template <class L>
 MATHS_INLINE typename L::U reduceSmall(typename L::D a, typename L::D& yHi, typename L::D& yLo)
 {
     using D = typename L::D;
-    const D t = a * twoOverPi + shifter;
-    const D k = t - shifter;
+    D t;
+    const D k = nearestQuarterTurns<L>(a, t);
     const D head = a - k * piOver2Hi; // exact
     const D second = k * piOver2Mid;  // exact, and below head's last bit
     yHi = head - second;
@@ -354,8 +370,8 @@ template <class L>
 MATHS_INLINE typename L::U reduceMedium(typename L::D a, typename L::D& yHi, typename L::D& yLo)
 {
     using D = typename L::D;
-    const D t = a * twoOverPi + shifter;
-    const D k = t - shifter;
+    D t;
+    const D k = nearestQuarterTurns<L>(a, t);
     const D head = a - k * piOver2Part1; // exact
     const D second = k * piOver2Part2;   // exact
     const D third = k * piOver2Part3;    // exact
@@ -422,10 +438,10 @@ MATHS_INLINE typename L::D sinOfReduced(typename L::U quadrant, typename L::D yH
     return L::fromBits(L::toBits(sinOrCosKernel<L>(even, yHi, yLo)) ^ sign);
 }
 
-// ---- Array forms of the vector paths --------------------------------------
-// A lane type L for vectors adds `width`, `load` and `store` (unaligned).
-// Lanes whose argument is outside a function's fast range, and the last
-// values that fill no whole vector, go through the scalar function.
+// ---- Whole vectors ----------------------------------------------------------
+// A lane type for vectors adds `width`, `load` and `store` (unaligned); the
+// SSE2 and AVX2 ones are below. Lanes whose argument is outside a function's
+// fast range go through the scalar function, which gives them the same bits.
 
 template <class L, class Scalar>
 typename L::D redoOutsideFastRange(typename L::D v, typename L::D r, double fastLimit, Scalar scalar)
@@ -440,25 +456,17 @@ typename L::D redoOutsideFastRange(typename L::D v, typename L::D r, double fast
     return L::load(out);
 }
 
-template <class L, class Fast, class Scalar>
-void mapArray(const double* x, double* y, int32_t n, double fastLimit, Fast fast, Scalar scalar)
+template <class L>
+MATHS_INLINE typename L::D expLanes(typename L::D x)
 {
-    int32_t i = 0;
-    for (; i + L::width <= n; i += L::width)
-    {
-        const typename L::D v = L::load(x + i);
-        typename L::D r = fast(v);
-        if (!L::all(absolute<L>(v) < fastLimit))
-            r = redoOutsideFastRange<L>(v, r, fastLimit, scalar);
-        L::store(y + i, r);
-    }
-    for (; i < n; ++i)
-        y[i] = scalar(x[i]);
+    typename L::D r = expFast<L>(x);
+    if (!L::all(absolute<L>(x) < expFastLimit))
+        r = redoOutsideFastRange<L>(x, r, expFastLimit, [](double a) { return engine_maths::exp(a); });
+    return r;
 }
 
-// Every finite lane stays in the vector: NaN and the infinities go through
-// the scalar function, which gives them the same result.
-constexpr double tanhFastLimit = std::numeric_limits<double>::infinity();
+// Every finite lane stays in the vector; NaN and the infinities go through
+// the scalar function.
 template <class L>
 MATHS_INLINE typename L::D tanhLanes(typename L::D x)
 {
@@ -467,17 +475,16 @@ MATHS_INLINE typename L::D tanhLanes(typename L::D x)
     const auto inSeries = a < tanhSeriesLimit;
     D r;
     if (L::all(inSeries))
-    {
-        r = tanhSeries<L>(a);
-    }
-    else
-    {
-        r = tanhFromExp<L>(a);
-        if (L::any(inSeries))
-            r = L::select(inSeries, tanhSeries<L>(a), r);
-        r = L::select(a >= tanhOneFrom, L::splat(1.0), r);
-    }
-    return withSignOf<L>(r, x);
+        return withSignOf<L>(tanhSeries<L>(a), x);
+    r = tanhFromExp<L>(a);
+    if (L::any(inSeries))
+        r = L::select(inSeries, tanhSeries<L>(a), r);
+    r = withSignOf<L>(L::select(a >= tanhOneFrom, L::splat(1.0), r), x);
+    constexpr double finite = std::numeric_limits<double>::max();
+    if (!L::all(a <= finite))
+        r = redoOutsideFastRange<L>(x, r, std::numeric_limits<double>::infinity(),
+                                    [](double b) { return engine_maths::tanh(b); });
+    return r;
 }
 
 // The reduction of |x| for a vector that has lanes beyond the small range:
@@ -499,78 +506,167 @@ MATHS_INLINE typename L::U reduceMixedLanes(typename L::D a, typename L::D& yHi,
     return quadrant;
 }
 
-enum class Wanted
-{
-    sine,
-    cosine,
-    both
-};
-
-template <class L, Wanted wanted>
-void sinCosArrayOf(const double* x, double* sine, double* cosine, int32_t n)
+// sin and cos of a vector; either output may be left out (null).
+template <class L>
+MATHS_INLINE void sinCosLanes(typename L::D x, typename L::D* sine, typename L::D* cosine)
 {
     using D = typename L::D;
-    int32_t i = 0;
-    for (; i + L::width <= n; i += L::width)
+    const D a = absolute<L>(x);
+    D yHi, yLo;
+    typename L::U quadrant;
+    bool redo = false;
+    if (L::all(a < sinCosSmallLimit))
     {
-        const D v = L::load(x + i);
-        const D a = absolute<L>(v);
-        D yHi, yLo;
-        typename L::U quadrant;
-        bool redo = false;
-        if (L::all(a < sinCosSmallLimit))
-        {
-            quadrant = reduceSmall<L>(a, yHi, yLo);
-        }
-        else
-        {
-            quadrant = reduceMixedLanes<L>(a, yHi, yLo);
-            redo = !L::all(a < sinCosFastLimit);
-        }
-        if (wanted != Wanted::cosine)
-        {
-            D s = sinOfReduced<L>(quadrant, yHi, yLo, v);
-            if (redo)
-                s = redoOutsideFastRange<L>(v, s, sinCosFastLimit, [](double b) { return engine_maths::sin(b); });
-            L::store(sine + i, s);
-        }
-        if (wanted != Wanted::sine)
-        {
-            D c = cosOfReduced<L>(quadrant, yHi, yLo);
-            if (redo)
-                c = redoOutsideFastRange<L>(v, c, sinCosFastLimit, [](double b) { return engine_maths::cos(b); });
-            L::store(cosine + i, c);
-        }
+        quadrant = reduceSmall<L>(a, yHi, yLo);
     }
-    for (; i < n; ++i)
+    else
     {
-        if (wanted == Wanted::sine)
-            sine[i] = engine_maths::sin(x[i]);
-        else if (wanted == Wanted::cosine)
-            cosine[i] = engine_maths::cos(x[i]);
-        else
-            engine_maths::sincos(x[i], sine[i], cosine[i]);
+        quadrant = reduceMixedLanes<L>(a, yHi, yLo);
+        redo = !L::all(a < sinCosFastLimit);
+    }
+    if (sine != nullptr)
+    {
+        *sine = sinOfReduced<L>(quadrant, yHi, yLo, x);
+        if (redo)
+            *sine = redoOutsideFastRange<L>(x, *sine, sinCosFastLimit, [](double b) { return engine_maths::sin(b); });
+    }
+    if (cosine != nullptr)
+    {
+        *cosine = cosOfReduced<L>(quadrant, yHi, yLo);
+        if (redo)
+            *cosine =
+                redoOutsideFastRange<L>(x, *cosine, sinCosFastLimit, [](double b) { return engine_maths::cos(b); });
     }
 }
 
-// The five array forms of one lane type.
+template <class L>
+MATHS_INLINE typename L::D cosLanes(typename L::D x)
+{
+    typename L::D c;
+    sinCosLanes<L>(x, nullptr, &c);
+    return c;
+}
+
+template <class L>
+MATHS_INLINE typename L::D sinLanes(typename L::D x)
+{
+    typename L::D s;
+    sinCosLanes<L>(x, &s, nullptr);
+    return s;
+}
+
+// ---- Arrays ---------------------------------------------------------------
+// Whole vectors, then the values that fill no whole vector one by one.
+
+template <class L, class Lanes, class Scalar>
+void mapArray(const double* x, double* y, int32_t n, Lanes lanes, Scalar scalar)
+{
+    int32_t i = 0;
+    for (; i + L::width <= n; i += L::width)
+        L::store(y + i, lanes(L::load(x + i)));
+    for (; i < n; ++i)
+        y[i] = scalar(x[i]);
+}
+
 template <class L>
 struct ArrayForms
 {
-    static void sincosArray(const double* x, double* sine, double* cosine, int32_t n)
-    {
-        sinCosArrayOf<L, Wanted::both>(x, sine, cosine, n);
-    }
-    static void cosArray(const double* x, double* y, int32_t n) { sinCosArrayOf<L, Wanted::cosine>(x, nullptr, y, n); }
-    static void sinArray(const double* x, double* y, int32_t n) { sinCosArrayOf<L, Wanted::sine>(x, y, nullptr, n); }
+    static void cosArray(const double* x, double* y, int32_t n) { mapArray<L>(x, y, n, cosLanes<L>, engine_maths::cos); }
+    static void sinArray(const double* x, double* y, int32_t n) { mapArray<L>(x, y, n, sinLanes<L>, engine_maths::sin); }
     static void tanhArray(const double* x, double* y, int32_t n)
     {
-        mapArray<L>(x, y, n, tanhFastLimit, tanhLanes<L>, [](double a) { return engine_maths::tanh(a); });
+        mapArray<L>(x, y, n, tanhLanes<L>, engine_maths::tanh);
     }
-    static void expArray(const double* x, double* y, int32_t n)
+    static void expArray(const double* x, double* y, int32_t n) { mapArray<L>(x, y, n, expLanes<L>, engine_maths::exp); }
+    static void sincosArray(const double* x, double* sine, double* cosine, int32_t n)
     {
-        mapArray<L>(x, y, n, expFastLimit, expFast<L>, [](double a) { return engine_maths::exp(a); });
+        int32_t i = 0;
+        for (; i + L::width <= n; i += L::width)
+        {
+            typename L::D s, c;
+            sinCosLanes<L>(L::load(x + i), &s, &c);
+            L::store(sine + i, s);
+            L::store(cosine + i, c);
+        }
+        for (; i < n; ++i)
+            engine_maths::sincos(x[i], sine[i], cosine[i]);
     }
 };
+
+// The vector path of a lane type: its width and its array forms.
+template <class L>
+const engine_maths::VectorPath& vectorPathOf()
+{
+    using Forms = ArrayForms<L>;
+    static constexpr engine_maths::VectorPath path = { L::width, Forms::cosArray, Forms::sinArray,
+                                                       Forms::sincosArray, Forms::tanhArray, Forms::expArray };
+    return path;
+}
+
+// ---- Lane types ------------------------------------------------------------
+// GCC vector extensions: every operator works lane by lane with the scalar
+// operation's IEEE rounding; a comparison gives all-ones lanes.
+template <class Double, class Bits, int lanes>
+struct VectorLanes
+{
+    using D = Double;
+    using U = Bits;
+    using M = decltype(D{} < D{});
+    static constexpr int width = lanes;
+
+    static D load(const double* p)
+    {
+        D v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store(double* p, D v) { std::memcpy(p, &v, sizeof v); }
+    static D fromBits(U u) { return (D)u; }
+    static U toBits(D d) { return (U)d; }
+    static D splat(double c)
+    {
+        D v;
+        for (int lane = 0; lane < lanes; ++lane)
+            v[lane] = c;
+        return v;
+    }
+    static D select(M m, D a, D b) { return m ? a : b; }
+    static D blend(U m, D a, D b) { return fromBits((toBits(a) & m) | (toBits(b) & ~m)); }
+    static D pick(U m, double a, double b) { return blend(m, splat(a), splat(b)); }
+    static D gather(const double* table, U index)
+    {
+        D v;
+        for (int lane = 0; lane < lanes; ++lane)
+            v[lane] = table[index[lane]];
+        return v;
+    }
+};
+
+#if defined(__SSE2__)
+typedef double Double2 __attribute__((vector_size(16)));
+typedef uint64_t Bits2 __attribute__((vector_size(16)));
+
+struct Sse2Lanes : VectorLanes<Double2, Bits2, 2>
+{
+    static D gather(const double* table, U index) { return D{ table[index[0]], table[index[1]] }; }
+    static bool any(M m) { return _mm_movemask_pd((__m128d)m) != 0; }
+    static bool all(M m) { return _mm_movemask_pd((__m128d)m) == 3; }
+};
+#endif
+
+#if defined(__AVX2__)
+typedef double Double4 __attribute__((vector_size(32)));
+typedef uint64_t Bits4 __attribute__((vector_size(32)));
+
+struct Avx2Lanes : VectorLanes<Double4, Bits4, 4>
+{
+    static bool any(M m) { return _mm256_movemask_pd((__m256d)m) != 0; }
+    static bool all(M m) { return _mm256_movemask_pd((__m256d)m) == 15; }
+    static D blend(U m, D a, D b) { return (D)_mm256_blendv_pd((__m256d)b, (__m256d)a, (__m256d)m); }
+    // Bit 1 of each mask lane picks the second of the pair {b, a}.
+    static D pick(U m, double a, double b) { return (D)_mm256_permutevar_pd(_mm256_set_pd(a, b, a, b), (__m256i)m); }
+    static D gather(const double* table, U index) { return (D)_mm256_i64gather_pd(table, (__m256i)index, 8); }
+};
+#endif
 } // namespace maths_kernels
 } // namespace

@@ -150,20 +150,14 @@ TEST(MathsAccuracy, PowersOfTwoAndTen)
     Arguments base2(5);
     base2.uniform(300000, -1080.0, 1030.0);
     base2.uniform(300000, -2.0, 2.0);
-    base2.around(1020.0, 2000);
-    base2.around(-1020.0, 2000);
-    base2.around(1024.0, 2000);
-    base2.around(-1074.0, 2000);
+    base2.around({ 1020.0, -1020.0, 1024.0, -1074.0 }, 2000);
     base2.specials();
     checkAll("exp2", base2.values, [](double x) { return engine_maths::exp2(x); }, [](double x) { return exp2q(x); });
 
     Arguments base10(6);
     base10.uniform(300000, -330.0, 312.0);
     base10.uniform(300000, -4.0, 1.0); // gain and level factors
-    base10.around(307.0, 2000);
-    base10.around(-307.0, 2000);
-    base10.around(308.25471555991675, 2000);
-    base10.around(-323.3062153431158, 2000);
+    base10.around({ 307.0, -307.0, 308.25471555991675, -323.3062153431158 }, 2000);
     base10.specials();
     checkAll("exp10", base10.values, [](double x) { return engine_maths::exp10(x); },
              [](double x) { return powq(static_cast<Quad>(10), x); });
@@ -174,8 +168,7 @@ TEST(MathsAccuracy, Cube)
     Arguments a(7);
     a.uniform(300000, 0.0, 0.5); // the ladder's u
     a.logUniform(300000, -1074, 1024);
-    for (const double edge : { 0x1p-300, 0x1p300, 0x1p342, 0x1p-359, 0x1.965fea53d6e3cp+341 })
-        a.around(edge, 2000);
+    a.around({ 0x1p-300, 0x1p300, 0x1p342, 0x1p-359, 0x1.965fea53d6e3cp+341 }, 2000);
     a.specials();
     // x^3 of a double has at most 159 bits; the quad product is within
     // 2^-112 of it.

@@ -4,8 +4,11 @@
 // the same arguments.
 #pragma once
 
+#include "NumericFunctions.h"
+
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -20,9 +23,7 @@ inline double fromBits(uint64_t bits)
 
 inline uint64_t toBits(double d)
 {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
+    return engine_detail::bitsOf(d);
 }
 
 class Arguments
@@ -60,7 +61,13 @@ public:
         }
     }
 
-    // centre and the `count` doubles on either side of it.
+    // Each centre and the `count` doubles on either side of it.
+    void around(std::initializer_list<double> centres, int count)
+    {
+        for (const double centre : centres)
+            around(centre, count);
+    }
+
     void around(double centre, int count)
     {
         double below = centre;
@@ -126,12 +133,8 @@ inline std::vector<double> cosCrossfadeArguments(int count)
     for (int i = 0; i < count; ++i)
         a.values.push_back(crossfadeArgument(a.unit()));
     // The range's ends, the quadrant changes at +-pi/4, and tiny arguments.
-    a.around(crossfadeArgument(0.0), 20000);
-    a.around(crossfadeArgument(1.0 - 0x1p-53), 20000);
-    a.around(0x1.921fb54442d18p-1, 5000);
-    a.around(-0x1.921fb54442d18p-1, 5000);
-    a.around(0x1.921fb54442d18p+0, 5000);
-    a.around(-0x1.921fb54442d18p+0, 5000);
+    a.around({ crossfadeArgument(0.0), crossfadeArgument(1.0 - 0x1p-53) }, 20000);
+    a.around({ 0x1.921fb54442d18p-1, -0x1.921fb54442d18p-1, 0x1.921fb54442d18p+0, -0x1.921fb54442d18p+0 }, 5000);
     a.logUniform(20000, -1074, -1);
     a.specials();
     return a.values;
@@ -152,8 +155,7 @@ inline std::vector<double> sinCosWideArguments(int count)
         const double n = static_cast<double>(1u << (i % 30)) * (1.0 + a.unit());
         a.around(n * 0x1.921fb54442d18p+0, 20);
     }
-    a.around(3.9, 2000);
-    a.around(0x1p18, 2000);
+    a.around({ 3.9, 0x1p18 }, 2000);
     a.around(0x1.6ac5b262ca1ffp+849, 100); // the finite double nearest a multiple of pi/2
     a.specials();
     return a.values;
@@ -164,10 +166,7 @@ inline std::vector<double> tanhArguments(int count)
     Arguments a(3);
     a.uniform(count / 2, -3.0, 3.0);
     a.logUniform(count / 2, -1074, 1024);
-    a.around(0.0625, 10000);
-    a.around(-0.0625, 10000);
-    a.around(22.0, 10000);
-    a.around(19.0, 1000); // where tanh rounds to 1
+    a.around({ 0.0625, -0.0625, 22.0, 19.0 }, 10000); // the series' end, 1 from 22 on, round to 1 from about 19
     a.specials();
     return a.values;
 }
@@ -178,11 +177,8 @@ inline std::vector<double> expArguments(int count)
     a.uniform(count / 2, -750.0, 712.0);
     a.uniform(count / 4, -3.0, 3.0);
     a.logUniform(count / 4, -1074, 1024);
-    a.around(708.0, 5000);
-    a.around(-708.0, 5000);
-    a.around(709.782712893384, 5000);  // overflow
-    a.around(-708.3964185322641, 5000); // below it, subnormal results
-    a.around(-745.1332191019411, 5000); // the smallest subnormal, then 0
+    // The fast range's ends, overflow, subnormal results, the smallest subnormal.
+    a.around({ 708.0, -708.0, 709.782712893384, -708.3964185322641, -745.1332191019411 }, 5000);
     a.specials();
     return a.values;
 }

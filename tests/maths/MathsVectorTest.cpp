@@ -11,28 +11,31 @@
 
 namespace
 {
+using engine_maths::VectorPath;
 using maths_test::toBits;
-using ArrayForm = void (*)(const double*, double*, int32_t);
+
+// One array form of a path, or the dispatching free function for a null path.
+using Run = void (*)(const VectorPath* path, const double* x, double* y, int32_t n);
 
 struct Function
 {
     const char* name;
     double (*scalar)(double);
-    ArrayForm sse2;
-    ArrayForm avx2;
-    ArrayForm dispatched;
+    Run run;
     std::vector<double> arguments;
 };
 
-// One array form out of the pair form, for either of its outputs.
-template <void (*pair)(const double*, double*, double*, int32_t), bool wantSine>
-void pairOutput(const double* x, double* y, int32_t n)
+// Either output of the pair form.
+template <bool wantSine>
+void runSincos(const VectorPath* path, const double* x, double* y, int32_t n)
 {
     std::vector<double> other(static_cast<size_t>(n));
-    if (wantSine)
-        pair(x, y, other.data(), n);
+    double* sine = wantSine ? y : other.data();
+    double* cosine = wantSine ? other.data() : y;
+    if (path != nullptr)
+        path->sincosArray(x, sine, cosine, n);
     else
-        pair(x, other.data(), y, n);
+        engine_maths::sincosArray(x, sine, cosine, n);
 }
 
 std::vector<Function> functions()
@@ -42,14 +45,28 @@ std::vector<Function> functions()
     sinCos.insert(sinCos.end(), wide.begin(), wide.end());
     namespace m = engine_maths;
     return {
-        { "cos", m::cos, m::sse2::cosArray, m::avx2::cosArray, m::cosArray, sinCos },
-        { "sin", m::sin, m::sse2::sinArray, m::avx2::sinArray, m::sinArray, sinCos },
-        { "sincos (sine)", m::sin, pairOutput<m::sse2::sincosArray, true>, pairOutput<m::avx2::sincosArray, true>,
-          pairOutput<m::sincosArray, true>, sinCos },
-        { "sincos (cosine)", m::cos, pairOutput<m::sse2::sincosArray, false>,
-          pairOutput<m::avx2::sincosArray, false>, pairOutput<m::sincosArray, false>, sinCos },
-        { "tanh", m::tanh, m::sse2::tanhArray, m::avx2::tanhArray, m::tanhArray, maths_test::tanhArguments(200000) },
-        { "exp", m::exp, m::sse2::expArray, m::avx2::expArray, m::expArray, maths_test::expArguments(200000) },
+        { "cos", m::cos,
+          [](const VectorPath* p, const double* x, double* y, int32_t n) {
+              p != nullptr ? p->cosArray(x, y, n) : m::cosArray(x, y, n);
+          },
+          sinCos },
+        { "sin", m::sin,
+          [](const VectorPath* p, const double* x, double* y, int32_t n) {
+              p != nullptr ? p->sinArray(x, y, n) : m::sinArray(x, y, n);
+          },
+          sinCos },
+        { "sincos (sine)", m::sin, runSincos<true>, sinCos },
+        { "sincos (cosine)", m::cos, runSincos<false>, sinCos },
+        { "tanh", m::tanh,
+          [](const VectorPath* p, const double* x, double* y, int32_t n) {
+              p != nullptr ? p->tanhArray(x, y, n) : m::tanhArray(x, y, n);
+          },
+          maths_test::tanhArguments(200000) },
+        { "exp", m::exp,
+          [](const VectorPath* p, const double* x, double* y, int32_t n) {
+              p != nullptr ? p->expArray(x, y, n) : m::expArray(x, y, n);
+          },
+          maths_test::expArguments(200000) },
     };
 }
 
@@ -67,9 +84,23 @@ std::vector<double> mixed(std::vector<double> x)
 
 TEST(MathsVectors, EveryVectorPathGivesTheScalarBits)
 {
-    if (!engine_maths::avx2Available())
+    const VectorPath* avx2 = engine_maths::avx2Path();
+    if (avx2 == nullptr)
         std::printf("This processor has no AVX2: only the SSE2 path is compared.\n");
-    EXPECT_EQ(engine_maths::vectorWidth(), engine_maths::avx2Available() ? 4 : 2);
+    EXPECT_EQ(&engine_maths::vectorPath(), avx2 != nullptr ? avx2 : &engine_maths::sse2Path());
+    EXPECT_EQ(engine_maths::sse2Path().width, 2);
+
+    struct Path
+    {
+        const char* name;
+        const VectorPath* path;
+    };
+    std::vector<Path> paths = { { "SSE2", &engine_maths::sse2Path() }, { "dispatched", nullptr } };
+    if (avx2 != nullptr)
+    {
+        EXPECT_EQ(avx2->width, 4);
+        paths.push_back({ "AVX2", avx2 });
+    }
 
     for (const Function& f : functions())
     {
@@ -79,19 +110,10 @@ TEST(MathsVectors, EveryVectorPathGivesTheScalarBits)
         for (size_t i = 0; i < x.size(); ++i)
             expected[i] = f.scalar(x[i]);
 
-        struct Path
-        {
-            const char* name;
-            ArrayForm form;
-        };
-        std::vector<Path> paths = { { "SSE2", f.sse2 }, { "dispatched", f.dispatched } };
-        if (engine_maths::avx2Available())
-            paths.push_back({ "AVX2", f.avx2 });
-
         for (const Path& path : paths)
         {
             std::vector<double> y(x.size());
-            path.form(x.data(), y.data(), n);
+            f.run(path.path, x.data(), y.data(), n);
             int mismatches = 0;
             for (size_t i = 0; i < x.size() && mismatches < 5; ++i)
                 if (toBits(y[i]) != toBits(expected[i]))
@@ -103,14 +125,14 @@ TEST(MathsVectors, EveryVectorPathGivesTheScalarBits)
 
             // In place, and for every short length (the tail alone).
             std::vector<double> inPlace = x;
-            path.form(inPlace.data(), inPlace.data(), n);
+            f.run(path.path, inPlace.data(), inPlace.data(), n);
             EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), y.begin(),
                                    [](double a, double b) { return toBits(a) == toBits(b); }))
                 << f.name << " " << path.name << " in place";
             for (int32_t length = 0; length < 8; ++length)
             {
                 std::vector<double> shortOut(8, 7.0);
-                path.form(x.data(), shortOut.data(), length);
+                f.run(path.path, x.data(), shortOut.data(), length);
                 for (int32_t i = 0; i < 8; ++i)
                     EXPECT_EQ(toBits(shortOut[i]), toBits(i < length ? expected[i] : 7.0))
                         << f.name << " " << path.name << " length " << length;
@@ -151,7 +173,7 @@ TEST(MathsVectors, ResultsAreTheSameOnEveryPlatform)
     } cases[] = {
         { "cos", m::cos, sinCos, 0x50a6de29c6811feeu },
         { "sin", m::sin, sinCos, 0xd38793c22561dc79u },
-        { "tanh", m::tanh, maths_test::tanhArguments(100000), 0x7245b8e18c080077u },
+        { "tanh", m::tanh, maths_test::tanhArguments(100000), 0xef3cf6f77db29af7u },
         { "exp", m::exp, maths_test::expArguments(100000), 0x4262fab65c6e6dfau },
         { "exp2", m::exp2, powers.values, 0x911ac8b1ee1d4350u },
         { "exp10", m::exp10, powers.values, 0xfca1794f30482a06u },
