@@ -195,6 +195,11 @@ int main(int argc, char** argv)
             argv[j] = argv[j + 1];
         --argc;
     }
+    if (lanePath > voice_lanes::widestPath())
+    {
+        std::fprintf(stderr, "this processor has no lanes of %d\n", static_cast<int>(lanePath));
+        return 1;
+    }
     if (memoryReport)
         reportMemory();
     benchmark::Initialize(&argc, argv);
