@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh \
     cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev \
-    juce-modules-source juce-tools \
+    juce-modules-source juce-tools fonts-dejavu-core \
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev \
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
 export QUELBAR_PACKAGE_LISTS_FRESH=1 # the Windows build below installs without updating again
