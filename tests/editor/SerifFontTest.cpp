@@ -5,6 +5,7 @@
 #include "editor/OtherLookAndFeel.h"
 #include "editor/SerifFont.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +33,12 @@ juce::String familyOf(const juce::Font& font)
 {
     return font.getTypefacePtr()->getName();
 }
+
+// A font made here straight from an embedded file.
+juce::Font embedded(const char* data, int size, float height)
+{
+    return juce::Font(juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size))).withHeight(height);
+}
 } // namespace
 
 TEST(SerifFont, IsTheEmbeddedFaceWithItsOwnGlyphs)
@@ -50,6 +57,15 @@ TEST(SerifFont, IsTheEmbeddedFaceWithItsOwnGlyphs)
     EXPECT_FALSE(regular.isBold());
     EXPECT_EQ(bold.getTypefacePtr()->getStyle(), "Bold");
     EXPECT_EQ(regular.getHeight(), 40.0f);
+
+    // The glyphs are the embedded ones, not those of a stand-in face (a
+    // system without the face may still offer another under its name).
+    const juce::String text = "Quelbar: 0.25 Hz";
+    EXPECT_FLOAT_EQ(regular.getStringWidthFloat(text),
+                    embedded(BinaryData::DejaVuSerif_ttf, BinaryData::DejaVuSerif_ttfSize, 40.0f).getStringWidthFloat(text));
+    EXPECT_FLOAT_EQ(bold.getStringWidthFloat(text),
+                    embedded(BinaryData::DejaVuSerifBold_ttf, BinaryData::DejaVuSerifBold_ttfSize, 40.0f)
+                        .getStringWidthFloat(text));
 
     EXPECT_GT(inkOf(regular, "Quelbar"), 300);
     EXPECT_GT(inkOf(bold, "Quelbar"), inkOf(regular, "Quelbar"));
