@@ -1,5 +1,7 @@
 #include "PresetImages.h"
 
+#include <vector>
+
 namespace preset_images
 {
 namespace
@@ -51,25 +53,21 @@ juce::Image trayWithArrow(float tailY, float tipY)
 // "INIT" from straight strokes, centred: no font is needed.
 juce::Image initLetters()
 {
+    // Each stroke a line through its points, on letters 62 units high.
+    const std::vector<std::vector<juce::Point<float>>> strokes {
+        { { 0, 0 }, { 0, 62 } },                          // I
+        { { 40, 62 }, { 40, 0 }, { 92, 62 }, { 92, 0 } }, // N
+        { { 132, 0 }, { 132, 62 } },                      // I
+        { { 166, 0 }, { 230, 0 } },                       // T
+        { { 198, 0 }, { 198, 62 } },
+    };
     juce::Path letters;
-    const float top = 0.0f;
-    const float bottom = 62.0f;
-
-    letters.startNewSubPath(0.0f, top); // I
-    letters.lineTo(0.0f, bottom);
-
-    letters.startNewSubPath(40.0f, bottom); // N
-    letters.lineTo(40.0f, top);
-    letters.lineTo(92.0f, bottom);
-    letters.lineTo(92.0f, top);
-
-    letters.startNewSubPath(132.0f, top); // I
-    letters.lineTo(132.0f, bottom);
-
-    letters.startNewSubPath(166.0f, top); // T
-    letters.lineTo(230.0f, top);
-    letters.startNewSubPath(198.0f, top);
-    letters.lineTo(198.0f, bottom);
+    for (const auto& stroke : strokes)
+    {
+        letters.startNewSubPath(stroke.front());
+        for (size_t i = 1; i < stroke.size(); ++i)
+            letters.lineTo(stroke[i]);
+    }
 
     juce::Path stroked;
     juce::PathStrokeType(14.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::square)

@@ -5,6 +5,7 @@
 // other to look-sheet.png in the build tree for a person to look at.
 // Also: the text a knob shows, the slider layout and the knob text box.
 #include "editor/OtherLookAndFeel.h"
+#include "../SnapshotPng.h"
 
 #include <gtest/gtest.h>
 
@@ -297,17 +298,7 @@ TEST(LookSheet, StyleWordsAndMarkersShowInThePixels)
         probeSheet(trackSheet, trackImage);
     }
 
-    juce::Image both(juce::Image::ARGB, lightImage.getWidth(), lightImage.getHeight() * 2, true);
-    {
-        juce::Graphics g(both);
-        g.drawImageAt(lightImage, 0, 0);
-        g.drawImageAt(trackImage, 0, lightImage.getHeight());
-    }
-    const juce::File png(QUELBAR_LOOK_SHEET_PNG);
-    png.deleteFile();
-    juce::FileOutputStream out(png);
-    ASSERT_TRUE(out.openedOk());
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(both, out));
+    EXPECT_TRUE(writeImagesOneAboveAnother(juce::File(QUELBAR_LOOK_SHEET_PNG), { lightImage, trackImage }));
 }
 
 TEST(LookSheet, KnobText)

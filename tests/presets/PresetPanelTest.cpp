@@ -9,6 +9,7 @@
 
 #include "presets/PresetManager.h"
 #include "processor/ProcessorProbe.h"
+#include "../SnapshotPng.h"
 
 #include "BinaryData.h"
 #include "PresetImages.h"
@@ -710,17 +711,7 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
         }
     }
 
-    juce::Image both(juce::Image::ARGB, 1880, 140, true);
-    {
-        juce::Graphics g(both);
-        g.drawImageAt(snapshots[0], 0, 0);
-        g.drawImageAt(snapshots[1], 0, 70);
-    }
-    const juce::File png(QUELBAR_PRESET_STRIP_PNG);
-    png.deleteFile();
-    juce::FileOutputStream out(png);
-    ASSERT_TRUE(out.openedOk());
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(both, out));
+    EXPECT_TRUE(writeImagesOneAboveAnother(juce::File(QUELBAR_PRESET_STRIP_PNG), { snapshots[0], snapshots[1] }));
 }
 
 // The embedded icons at their sizes, white on transparent, are what
