@@ -295,7 +295,7 @@ bool TovkAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* TovkAudioProcessor::createEditor()
 {
-    return new (std::nothrow) juce::GenericAudioProcessorEditor(*this);
+    return createInstrumentEditor(*this);
 }
 
 bool TovkAudioProcessor::hasEditor() const

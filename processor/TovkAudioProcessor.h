@@ -242,3 +242,8 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TovkAudioProcessor)
 };
+
+// The instrument's editor for a processor, or null when there is no memory
+// for one. The editor's code defines it, so that the processor needs none of
+// the editor's headers.
+juce::AudioProcessorEditor* createInstrumentEditor(TovkAudioProcessor& processor);

@@ -6,6 +6,7 @@
 // Also: the text a knob shows, the slider layout and the knob text box.
 #include "editor/OtherLookAndFeel.h"
 #include "../SnapshotPng.h"
+#include "PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -130,22 +131,6 @@ public:
     std::vector<std::unique_ptr<juce::ComboBox>> boxes;
     std::vector<std::unique_ptr<juce::ToggleButton>> toggles;
 };
-
-bool isNear(juce::Colour actual, juce::Colour expected, int tolerance = 3)
-{
-    return std::abs(actual.getRed() - expected.getRed()) <= tolerance
-           && std::abs(actual.getGreen() - expected.getGreen()) <= tolerance
-           && std::abs(actual.getBlue() - expected.getBlue()) <= tolerance;
-}
-
-::testing::AssertionResult colourAt(const juce::Image& image, juce::Point<int> p, juce::Colour expected)
-{
-    const juce::Colour actual = image.getPixelAt(p.x, p.y);
-    if (isNear(actual, expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel " << p.toString() << " is " << actual.toDisplayString(true)
-                                         << ", expected " << expected.toDisplayString(true);
-}
 
 // Pixels of an area that are near a colour, or (differing) that are not.
 int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, bool differing = false)
