@@ -420,8 +420,13 @@ void TovkAudioProcessor::restoreEngineFromParameterTree()
         convertParameter(index, currentValue(index));
 }
 
+// A host that knows no colour for the track sends transparent black: the
+// colour the instance has stays.
 void TovkAudioProcessor::updateTrackProperties(const TrackProperties& properties)
 {
+    if (properties.colour.getAlpha() == 0)
+        return;
+
     trackColour.set(properties.colour);
     if (juce::AudioProcessorEditor* editor = getActiveEditor())
         editor->repaint();

@@ -190,8 +190,9 @@ TEST_F(EditorTest, RelayoutWhileAPickIsOnItsWayKeepsThePick)
 }
 
 // Under a track style the background and the knobs' values take the host's
-// track colour.
-TEST_F(EditorTest, TrackColourRepaintsTrackStyles)
+// track colour; a host that knows no colour sends a transparent one, which
+// would leave the background unpainted and the values invisible.
+TEST_F(EditorTest, TrackColourRepaintsTrackStylesAndTransparentColoursAreIgnored)
 {
     processor = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
     processor->themeName.set("Track Dark");
@@ -205,6 +206,10 @@ TEST_F(EditorTest, TrackColourRepaintsTrackStyles)
     EXPECT_TRUE(colourAt(snapshot(), background, red));
     EXPECT_EQ(GUIProbe::lookAndFeel(gui).trackColour, red);
     EXPECT_EQ(GUIProbe::lookAndFeel(gui).knobFillColour, red);
+
+    processor->updateTrackProperties({"Track 1", juce::Colour(0x00000000)});
+    EXPECT_EQ(processor->trackColour.get(), red);
+    EXPECT_TRUE(colourAt(snapshot(), background, red));
 
     // Without an editor the colour is kept for the next one.
     close();
