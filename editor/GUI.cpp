@@ -6,6 +6,7 @@
 #include "processor/TovkAudioProcessor.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 
@@ -255,8 +256,8 @@ void GUI::attach(Control& control, const char* parameterId)
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     // Controls are bound by position: one control made out of turn would
-    // shift every later binding.
-    jassert(id == parameterId);
+    // shift every later binding. A debug build stops here at once.
+    assert(id == parameterId);
     juce::ignoreUnused(parameterId);
 
     attachments.push_back(std::make_unique<AttachmentOf<Type>>(processor.valueTreeState, id, control));

@@ -305,3 +305,20 @@ TEST_F(EditorTest, SquareWindowIsLaidOutInPortrait)
     gui.setSize(1000, 564);
     EXPECT_TRUE(placedAt(GUIProbe::filterAmpTab(gui), {1140, 100, 340, 60}, 1000.0f / 1880.0f));
 }
+
+// The links: JUCE opens them through a shell on Linux.
+TEST_F(EditorTest, LinksLeadToFixedPlaceholdersThatAShellTakesAsTheyAre)
+{
+    GUI& gui = open();
+    for (const auto& [link, text] :
+         {std::pair{&GUIProbe::titleLink(gui), "Quelbar"}, std::pair{&GUIProbe::subtitleLink(gui), "valdorian"}})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(link->getButtonText(), text);
+        EXPECT_EQ(link->findColour(juce::HyperlinkButton::textColourId), juce::Colour(0xff000000));
+        const juce::String target = link->getURL().toString(false);
+        EXPECT_TRUE(target.startsWith("https://www.example.com/")) << target;
+        EXPECT_FALSE(target.containsAnyOf("$`\"'\\;&|<>(){}*?![]~# \t\n")) << target;
+        EXPECT_EQ(link->getTooltip(), target);
+    }
+}
