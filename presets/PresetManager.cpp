@@ -5,6 +5,7 @@
 #include "processor/TovkAudioProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -63,22 +64,61 @@ bool samePath(const fs::path& a, const fs::path& b)
     return !a.empty() && !b.empty() && comparable(a) == comparable(b);
 }
 
+// A folder's modification time as a scan starting at scanStart sees it.
+// Times within this much of the scan's start are not relied on: a change in
+// the same tick of the file system's clock (a few milliseconds on Linux, two
+// seconds on FAT) would leave the time as it was.
+constexpr auto unreliableAge = std::chrono::seconds(2);
+
+PresetManager::FolderStamp stampOf(const fs::path& folder, fs::file_time_type scanStart)
+{
+    std::error_code error;
+    const fs::file_time_type modified = fs::last_write_time(folder, error);
+    if (error)
+        return { folder, fs::file_time_type::min(), true };
+    return { folder, modified, modified > scanStart - unreliableAge };
+}
+
+bool anyFolderChanged(const std::vector<PresetManager::FolderStamp>& stamps)
+{
+    for (const PresetManager::FolderStamp& stamp : stamps)
+    {
+        if (stamp.recent)
+            return true;
+        std::error_code error;
+        if (fs::last_write_time(stamp.folder, error) != stamp.modified || error)
+            return true;
+    }
+    return false;
+}
+
 // Every preset file under folder at any depth, in search order. Each real
 // folder is searched once, however many links lead to it, so a link back up
-// the tree neither loops nor lists a file twice.
-juce::Array<juce::File> findPresetFiles(const juce::File& folder)
+// the tree neither loops nor lists a file twice. Each folder's time is noted
+// in stamps before it is read; a folder that cannot be searched is noted as
+// changed, so that it is tried again.
+juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<PresetManager::FolderStamp>& stamps)
 {
     juce::Array<juce::File> found;
     std::set<juce::String> searched;
     std::vector<juce::RangedDirectoryIterator> open;
     const juce::RangedDirectoryIterator end;
     const bool ignoreCase = !juce::File::areFileNamesCaseSensitive();
+    const fs::file_time_type scanStart = fs::file_time_type::clock::now();
 
     const auto enter = [&](const juce::File& directory) {
         std::error_code error;
         const fs::path real = fs::canonical(toPath(directory), error);
-        if (!error && searched.insert(comparable(real)).second)
+        if (error)
+        {
+            stamps.push_back({ toPath(directory), fs::file_time_type::min(), true });
+            return;
+        }
+        if (searched.insert(comparable(real)).second)
+        {
+            stamps.push_back(stampOf(real, scanStart));
             open.emplace_back(directory, false, "*", juce::File::findFilesAndDirectories);
+        }
     };
 
     enter(folder);
@@ -262,6 +302,7 @@ juce::File PresetManager::getInitPresetFile() const
 
 void PresetManager::refreshCategories()
 {
+    std::vector<FolderStamp> stamps { stampOf(toPath(rootFolder), fs::file_time_type::clock::now()) };
     juce::StringArray found;
     for (const juce::DirectoryEntry& entry :
          juce::RangedDirectoryIterator(rootFolder, false, "*", juce::File::findDirectories))
@@ -280,6 +321,7 @@ void PresetManager::refreshCategories()
 
     const std::lock_guard<std::mutex> guard(lock);
     categories.swapWith(found);
+    categoryStamps.swap(stamps);
 }
 
 void PresetManager::refreshPresetList()
@@ -290,7 +332,8 @@ void PresetManager::refreshPresetList()
         folder = showAll ? rootFolder : currentFolder;
     }
 
-    const juce::Array<juce::File> found = findPresetFiles(folder);
+    std::vector<FolderStamp> stamps;
+    const juce::Array<juce::File> found = findPresetFiles(folder, stamps);
     juce::StringArray foundNames;
     std::vector<int> order;
     for (int i = 0; i < found.size(); ++i)
@@ -313,6 +356,37 @@ void PresetManager::refreshPresetList()
 
     const std::lock_guard<std::mutex> guard(lock);
     presetPaths.swapWith(listed);
+    scannedFolder = folder;
+    presetListStamps.swap(stamps);
+    ++presetListGeneration;
+}
+
+bool PresetManager::presetListMayBeStale() const
+{
+    std::vector<FolderStamp> stamps;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (scannedFolder != (showAll ? rootFolder : currentFolder))
+            return true;
+        stamps = presetListStamps;
+    }
+    return anyFolderChanged(stamps);
+}
+
+bool PresetManager::categoriesMayBeStale() const
+{
+    std::vector<FolderStamp> stamps;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        stamps = categoryStamps;
+    }
+    return stamps.empty() || anyFolderChanged(stamps);
+}
+
+juce::uint32 PresetManager::getPresetListGeneration() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return presetListGeneration;
 }
 
 int PresetManager::getNumCategories() const

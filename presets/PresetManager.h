@@ -15,7 +15,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
 #include <mutex>
+#include <vector>
 
 class TovkAudioProcessor;
 
@@ -73,6 +75,19 @@ public:
     void setShowAll(bool shouldShowAll);
     bool getShowAll() const;
 
+    // Whether a list may no longer match the folders: a folder searched by
+    // the last scan (or the root, for the categories) has been modified,
+    // renamed or removed since, or a different folder is browsed now. A
+    // folder modified shortly before the scan counts as changed until a scan
+    // sees it older, since a change in the same tick of the file system's
+    // clock would leave its time as it was. Costs one look at each folder's
+    // time, not a search.
+    bool presetListMayBeStale() const;
+    bool categoriesMayBeStale() const;
+    // Counts the preset list's rescans, so that a reader sees when the list
+    // was scanned again (by anyone).
+    juce::uint32 getPresetListGeneration() const;
+
     // Loads a regular file of at most state_block::maxBlockBytes whose bytes
     // are a parameter state: hands them to the processor, then the current
     // folder follows the file (by the rule of setCurrentFolder) and the
@@ -102,6 +117,15 @@ public:
     // load: the caller then resets the sound itself.
     bool loadInitPreset();
 
+    // When the folders were last seen: each searched folder with its
+    // modification time, and whether that time was too recent to rely on.
+    struct FolderStamp
+    {
+        std::filesystem::path folder;
+        std::filesystem::file_time_type modified;
+        bool recent = false;
+    };
+
 private:
     // The folder itself when it resolves to the root (if rootAllowed) or to a
     // direct child of it, spelt as the root's path plus the child's name;
@@ -125,6 +149,10 @@ private:
     bool showAll = false;
     juce::Array<juce::File> presetPaths; // in list order
     juce::StringArray categories;
+    juce::File scannedFolder;                  // the folder presetPaths was searched from
+    std::vector<FolderStamp> presetListStamps; // the folders of that search
+    std::vector<FolderStamp> categoryStamps;   // the root, when the categories were listed
+    juce::uint32 presetListGeneration = 0;
 
     JUCE_DECLARE_NON_COPYABLE(PresetManager)
 };

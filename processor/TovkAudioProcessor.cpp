@@ -92,6 +92,7 @@ TovkAudioProcessor::TovkAudioProcessor()
         programParameterIds.add(parameter.id);
 
     findConversionIndices();
+    lastTreeEngineIndex = findEngineParameterIndex("OscCwidth");
 
     // The engine starts from its own defaults, the host from the layout's: bring
     // the engine to the host parameters' values once, as their changes would,
@@ -157,6 +158,7 @@ void TovkAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
         return;
     }
 
+    applyRequestedEngineReset();
     applyRequestedVoiceCount();
 
     readHostTempo();
@@ -182,6 +184,24 @@ void TovkAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 
     handleMidi(midiMessages);
     renderEngine(buffer);
+}
+
+void TovkAudioProcessor::requestEngineReset()
+{
+    engineResetRequested.store(true, std::memory_order_release);
+}
+
+// The reset happens here, where the engine renders: never while it renders.
+// Notes still held sound again from the start of their envelopes, as their
+// velocities are sent with every block.
+void TovkAudioProcessor::applyRequestedEngineReset()
+{
+    if (!engineResetRequested.exchange(false, std::memory_order_acquire))
+        return;
+
+    SynthEngine::resetState(engineState.get());
+    lastTempoBpm = 0; // the engine's tempo is 0 again: this block sends the host's
+    restoreEngineFromParameterTree();
 }
 
 // "AAPolo" may change on any thread; the voices follow on this one.
@@ -275,7 +295,7 @@ bool TovkAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* TovkAudioProcessor::createEditor()
 {
-    return new (std::nothrow) juce::GenericAudioProcessorEditor(*this);
+    return createInstrumentEditor(*this);
 }
 
 bool TovkAudioProcessor::hasEditor() const
@@ -305,8 +325,9 @@ void TovkAudioProcessor::setCurrentProgram(int index)
         presetManager.refreshPresetList();
         presetManager.loadPresetByIndex(index - 1);
     }
-    hostProgramChanged = true;
+    // The name first: the preset strip takes it once it sees the flag.
     currentProgramName.set(getProgramName(index));
+    hostProgramChanged.store(true, std::memory_order_release);
 }
 
 // Once after the preset strip asks for it, the loaded preset's name, so that
@@ -392,16 +413,20 @@ void TovkAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 // Every engine parameter that has a host parameter, and "AAThemes" (which has
 // none, and gets 0), in engine index order, through parameter conversion with
-// the values the parameter tree now holds.
+// the values the parameter tree now holds. Also runs on the audio thread.
 void TovkAudioProcessor::restoreEngineFromParameterTree()
 {
-    const int last = findEngineParameterIndex("OscCwidth");
-    for (int index = 0; index <= last; ++index)
+    for (int index = 0; index <= lastTreeEngineIndex; ++index)
         convertParameter(index, currentValue(index));
 }
 
+// A host that knows no colour for the track sends transparent black: the
+// colour the instance has stays.
 void TovkAudioProcessor::updateTrackProperties(const TrackProperties& properties)
 {
+    if (properties.colour.getAlpha() == 0)
+        return;
+
     trackColour.set(properties.colour);
     if (juce::AudioProcessorEditor* editor = getActiveEditor())
         editor->repaint();

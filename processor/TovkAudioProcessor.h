@@ -93,6 +93,15 @@ public:
 
     bool isInternalParameterUpdate() const;
 
+    // The engine back at its start, for the preset strip's init button when
+    // there is no Init preset to load; called on any thread but the audio
+    // thread, after the host parameters have been set to their defaults. The
+    // audio thread carries it out at the start of its next block: the engine
+    // is reset (its voices silent, its parameters at the engine's defaults),
+    // follows the host parameters' values again, every one of them, and hears
+    // the host tempo anew, so that the tempo-synced times are sent again.
+    void requestEngineReset();
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Shared with the editor and the preset strip, which run on the message
@@ -160,6 +169,7 @@ private:
     void restoreEngineFromParameterTree();
 
     // Block processing.
+    void applyRequestedEngineReset();
     void applyRequestedVoiceCount();
     void readHostTempo();
     void resendTempoDependentChoices();
@@ -175,6 +185,7 @@ private:
     int envelopeIndex[engine_names::envelopeCount][engine_names::envelopeParameterCount] = {};
     int tempoIndex = 0;
     int pitchWheelIndex = 0;
+    int lastTreeEngineIndex = 0; // the engine index of the last name a state restore converts
 
     // Per engine index: its conversion, its host parameter's value in the
     // tree (null for internal names) and its position in programParameterIds (-1).
@@ -188,6 +199,7 @@ private:
     std::atomic<bool> lfoSyncOn[engine_names::oscillatorCount] = {};
     std::atomic<float> envelopeLoopFactor[engine_names::envelopeCount] = {};
     std::atomic<int> requestedVoiceCount { 1 }; // "AAPolo"'s count, applied at the next block
+    std::atomic<bool> engineResetRequested { false }; // carried out at the next block
 
     // The audio thread's own. A slot holds a note waiting for activation
     // (pending) or one with a voice or waiting for one (voice tables).
@@ -230,3 +242,8 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TovkAudioProcessor)
 };
+
+// The instrument's editor for a processor, or null when there is no memory
+// for one. The editor's code defines it, so that the processor needs none of
+// the editor's headers.
+juce::AudioProcessorEditor* createInstrumentEditor(TovkAudioProcessor& processor);

@@ -21,9 +21,9 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=${QUELBAR_JOBS:-$(nproc)}
 
 bash scripts/install-packages.sh \
-    cmake ninja-build pkg-config dpkg-dev googletest juce-modules-source juce-tools \
+    cmake ninja-build pkg-config dpkg-dev googletest juce-modules-source juce-tools fonts-dejavu-core \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev \
-    wine64 wine
+    wine64 wine xvfb xauth
 
 # A private apt configuration that knows the source packages ("deb-src") of
 # the machine's package sources.

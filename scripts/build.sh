@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh \
     cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev \
-    juce-modules-source juce-tools \
+    juce-modules-source juce-tools fonts-dejavu-core \
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev \
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev \
+    xvfb xauth
 export QUELBAR_PACKAGE_LISTS_FRESH=1 # the Windows build below installs without updating again
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

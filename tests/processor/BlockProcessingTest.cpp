@@ -223,7 +223,8 @@ TEST(BlockProcessing, AVoiceCountFromAnotherThreadWaitsForTheNextBlock)
 
 // The audio thread's work allocates nothing: blocks with notes, the pitch
 // wheel, tempo changes with their re-sends, sync pulses, a new voice count,
-// slices of a long block, and host automation arriving on the audio thread.
+// slices of a long block, host automation arriving on the audio thread, and
+// an engine reset asked for by the preset strip's init button.
 TEST(BlockProcessing, TheAudioThreadAllocatesNothing)
 {
     PlayingProcessor p(256);
@@ -247,6 +248,8 @@ TEST(BlockProcessing, TheAudioThreadAllocatesNothing)
         for (const juce::MidiMessage& event : blocks[b])
             midi.addEvent(event, 0);
         p.playHead.bpm = 90.0 + 10.0 * static_cast<double>(b);
+        if (b == 2)
+            p.processor.requestEngineReset();
 
         countingAllocations = true;
         p.processor.parameterChanged(glide, 100.0f + static_cast<float>(b));

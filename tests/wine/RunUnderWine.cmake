@@ -1,9 +1,14 @@
-# cmake -DPREFIX=<wine prefix> -DPROGRAM=<Windows program> [-DARGUMENTS=<args>] -P RunUnderWine.cmake
+# cmake -DPREFIX=<wine prefix> -DPROGRAM=<Windows program> [-DARGUMENTS=<args>] [-DDISPLAY_DRIVER=x11]
+#       -P RunUnderWine.cmake
 #
 # Runs a Windows program under wine, headless, in a wine prefix of its own
 # (created on first use, with wine's null display driver so that windows can
 # be created without a display), and waits until wine has shut down: a
 # wineserver left running would serve the next run.
+#
+# With DISPLAY_DRIVER=x11 the prefix keeps wine's X11 driver and the program
+# gets the caller's X display (a virtual one from xvfb-run): the null driver
+# reports no monitor, and JUCE's window code needs one.
 set(ENV{WINEPREFIX} "${PREFIX}")
 set(ENV{WINEDEBUG} "-all")
 # No Mono or Gecko installers, no menu entries, and no debugger that waits
@@ -15,7 +20,9 @@ set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d")
 set(ENV{HOME} "${PREFIX}/home")
 unset(ENV{XDG_CONFIG_HOME})
 unset(ENV{XDG_DATA_HOME})
-unset(ENV{DISPLAY})
+if(NOT DISPLAY_DRIVER STREQUAL "x11")
+    unset(ENV{DISPLAY})
+endif()
 unset(ENV{WAYLAND_DISPLAY})
 
 function(run_wine)
@@ -31,7 +38,12 @@ execute_process(COMMAND wineserver -w)
 
 if(NOT EXISTS "${PREFIX}/user.reg")
     file(MAKE_DIRECTORY "${PREFIX}/home")
-    run_wine(reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f)
+    if(DISPLAY_DRIVER STREQUAL "x11")
+        set(driver x11)
+    else()
+        set(driver null)
+    endif()
+    run_wine(reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d ${driver} /f)
     if(NOT result EQUAL 0)
         file(REMOVE_RECURSE "${PREFIX}")
         message(FATAL_ERROR "cannot create the wine prefix ${PREFIX}")

@@ -1,0 +1,537 @@
+#include "presets/PresetPanel.h"
+
+#include "presets/PresetFiles.h"
+#include "presets/PresetManager.h"
+#include "processor/TovkAudioProcessor.h"
+
+#include "BinaryData.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+const juce::String initName { "Init" };
+const juce::String allCategory { "All" };
+const juce::String saveTitle { "Bring that sound to Dagobert:" };
+const juce::String loadTitle { "Come on let us be Beagle Boys and get that sound :" };
+
+const juce::Colour themedIcon { 0xffffffff }; // an icon registered in this colour follows the theme
+const juce::Colour folderIcon { 0xff000000 };
+
+// Linux's "native" dialogs are separate programs (zenity, kdialog), often
+// missing, and zenity moves the host's working folder: JUCE's own dialog
+// there, in a window of its own so that the 70-unit strip cannot clip it. On
+// Windows the system's dialog, owned by the strip's window.
+#if JUCE_WINDOWS
+constexpr bool systemDialogs = true;
+#else
+constexpr bool systemDialogs = false;
+#endif
+
+// The two track styles the strip is drawn in.
+juce::String stripThemeOf(const juce::String& themeName)
+{
+    static const juce::StringArray light { "Light",     "Blue Light", "Red Light",  "Green Light",
+                                           "Purple Light", "Valdorian", "Track Light" };
+    static const juce::StringArray dark { "Dark",        "Blue Dark", "Red Dark", "Green Dark", "Purple Dark",
+                                          "Royal",       "Nature",    "Evil",     "Track Dark" };
+    if (light.contains(themeName, false))
+        return "Track Light";
+    if (dark.contains(themeName, false))
+        return "Track Dark";
+    return themeName;
+}
+
+// The three states of an icon: its colour, darker (a bright colour) or
+// brighter (a dark one) under the mouse, and once more so when pressed.
+void setIcon(juce::ImageButton& button, const juce::Image& image, juce::Colour colour)
+{
+    const bool bright = colour.getBrightness() >= 0.5f;
+    const juce::Colour over = bright ? colour.darker(0.4f) : colour.brighter(0.4f);
+    const juce::Colour down = bright ? over.darker(0.4f) : over.brighter(0.4f);
+    button.setImages(false, true, true, image, 1.0f, colour, image, 1.0f, over, image, 1.0f, down, 0.0f);
+}
+
+bool hasPresetExtension(const juce::File& file)
+{
+    return file.getFileName().matchesWildcard(presetWildcard, !juce::File::areFileNamesCaseSensitive());
+}
+
+struct StringHash
+{
+    size_t operator()(const juce::String& text) const noexcept { return static_cast<size_t>(text.hash()); }
+};
+
+// The menu texts of a list of names: an item whose text equals another's
+// gets its folder appended, " (Factory)", and so does every item equal to
+// it. The items are taken in order, each compared with the texts as they
+// stand by then (texts tagged earlier included).
+juce::StringArray tagDuplicates(juce::StringArray texts, const juce::StringArray& folders)
+{
+    std::unordered_map<juce::String, std::vector<int>, StringHash> positions; // in ascending order
+    for (int i = 0; i < texts.size(); ++i)
+        positions[texts[i]].push_back(i);
+
+    const auto retext = [&](int i, const juce::String& text) {
+        std::vector<int>& old = positions[texts[i]];
+        old.erase(std::find(old.begin(), old.end(), i));
+        std::vector<int>& now = positions[text];
+        now.insert(std::lower_bound(now.begin(), now.end(), i), i);
+        texts.set(i, text);
+    };
+
+    for (int j = 0; j < texts.size(); ++j)
+    {
+        std::vector<int> equal = positions[texts[j]];
+        if (equal.size() < 2)
+            continue;
+        for (const int k : equal)
+            if (k != j)
+                retext(k, texts[k] + " (" + folders[k] + ")");
+        retext(j, texts[j] + " (" + folders[j] + ")");
+    }
+    return texts;
+}
+} // namespace
+
+PresetPanel::PresetPanel(TovkAudioProcessor& owner) : processor(owner)
+{
+    tellUser = [](const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
+    };
+    askToReplace = [](const juce::File& existing, std::function<void()> replace) {
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                         .withTitle("File already exists")
+                                         .withMessage("There's already a file called:\n" + existing.getFullPathName()
+                                                      + "\n\nAre you sure you want to overwrite it?")
+                                         .withButton("Overwrite")
+                                         .withButton("Cancel"),
+                                     [replace](int result) {
+                                         if (result != 0)
+                                             replace();
+                                     });
+    };
+
+    addImageButton(saveButton, BinaryData::Save_png, BinaryData::Save_pngSize, themedIcon);
+    addImageButton(loadButton, BinaryData::Load_png, BinaryData::Load_pngSize, themedIcon);
+    addImageButton(initButton, BinaryData::Init_png, BinaryData::Init_pngSize, themedIcon);
+
+    refreshPresetList();
+
+    presetBox.setJustificationType(juce::Justification::centred);
+    addAndMakeVisible(presetBox);
+    presetBox.addListener(this);
+
+    currentName = manager().getCurrentPresetName();
+    showName(juce::dontSendNotification);
+
+    presetBox.setTextWhenNothingSelected("Who stole that name?");
+    presetBox.setColour(juce::ComboBox::outlineColourId, juce::Colour(0x00000000));
+
+    addImageButton(folderButton, BinaryData::Folder_png, BinaryData::Folder_pngSize, folderIcon);
+
+    refreshCategoryList();
+
+    categoryBox.setJustificationType(juce::Justification::left);
+    addAndMakeVisible(categoryBox);
+    categoryBox.addListener(this);
+    categoryBox.setTextWhenNothingSelected("hide");
+    categoryBox.setText(" ", juce::dontSendNotification);
+
+    previousButton.setButtonText("<");
+    previousButton.addListener(this);
+    addAndMakeVisible(previousButton);
+    nextButton.setButtonText(">");
+    nextButton.addListener(this);
+    addAndMakeVisible(nextButton);
+
+    refreshPresetList();
+
+    startTimer(100);
+}
+
+PresetPanel::~PresetPanel()
+{
+    // No menu may outlive the look-and-feel it draws with.
+    juce::PopupMenu::dismissAllActiveMenus();
+    stopTimer();
+}
+
+PresetManager& PresetPanel::manager() const
+{
+    return processor.presetManager;
+}
+
+//==============================================================================
+void PresetPanel::addImageButton(juce::ImageButton& button, const void* pngData, int pngSize, juce::Colour colour)
+{
+    button.addListener(this);
+    addAndMakeVisible(button);
+    setIcon(button, juce::ImageCache::getFromMemory(pngData, pngSize), colour);
+    imageButtons.add(&button);
+    imageButtonColours.add(colour);
+}
+
+void PresetPanel::recolourImageButtons()
+{
+    for (int i = 0; i < imageButtons.size(); ++i)
+    {
+        const juce::Colour colour = imageButtonColours[i];
+        setIcon(*imageButtons[i], imageButtons[i]->getNormalImage(), colour == themedIcon ? themeColour : colour);
+    }
+}
+
+void PresetPanel::applyTheme(juce::String themeName)
+{
+    lookAndFeel.applyTheme(stripThemeOf(themeName));
+    themeColour = lookAndFeel.menuBackgroundColour;
+    recolourImageButtons();
+    repaint();
+    resized();
+}
+
+void PresetPanel::paint(juce::Graphics& g)
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    g.fillAll(juce::Colour(0xff000000));
+    g.setColour(themeColour);
+    g.fillRoundedRectangle(0.25f * w - 0.6f * h, 0.14f * h, 0.5f * w + 1.2f * h, 0.72f * h, 0.36f * h);
+}
+
+void PresetPanel::resized()
+{
+    const double w = getWidth();
+    const double h = getHeight();
+    const auto at = [](double value) { return static_cast<int>(value); }; // toward zero
+
+    // The load and init buttons' positions are summed in single precision.
+    const float loadX = static_cast<float>(0.02 * w) + static_cast<float>(0.7 * h) + static_cast<float>(0.01 * w);
+    const float initX = loadX + static_cast<float>(0.7 * h) + static_cast<float>(0.04 * w);
+
+    saveButton.setBounds(at(0.02 * w), at(0.15 * h), at(0.7 * h), at(0.7 * h));
+    loadButton.setBounds(at(loadX), at(0.15 * h), at(0.7 * h), at(0.7 * h));
+    initButton.setBounds(at(initX), at(0.15 * h), at(0.05 * w), at(0.7 * h));
+    folderButton.setBounds(at(0.75 * w - h), at(0.15 * h), at(0.75 * h), at(0.75 * h));
+    categoryBox.setBounds(folderButton.getBounds());
+    presetBox.setBounds(at(0.25 * w), at(0.15 * h), at(0.5 * w), at(0.7 * h));
+    previousButton.setBounds(at(0.25 * w - 0.7 * h), 0, at(0.8 * h), at(0.9 * h));
+    nextButton.setBounds(at(0.75 * w - 0.2 * h), 0, at(0.8 * h), at(0.9 * h));
+
+    for (juce::ComboBox* box : { &categoryBox, &presetBox })
+    {
+        if (&box->getLookAndFeel() != &lookAndFeel)
+            box->setLookAndFeel(&lookAndFeel);
+        box->setColour(juce::ComboBox::textColourId, lookAndFeel.labelTextColour);
+        addAndMakeVisible(*box);
+    }
+
+    for (juce::TextButton* button : { &previousButton, &nextButton })
+    {
+        if (&button->getLookAndFeel() != &lookAndFeel)
+            button->setLookAndFeel(&lookAndFeel);
+        button->setColour(juce::TextButton::buttonColourId, lookAndFeel.clearColour);
+        button->setColour(juce::ComboBox::outlineColourId, lookAndFeel.clearColour);
+        button->setColour(juce::TextButton::textColourOnId, lookAndFeel.labelTextColour);
+        button->setColour(juce::TextButton::textColourOffId, lookAndFeel.labelTextColour);
+    }
+    previousButton.setHelpText("previous Preset");
+}
+
+//==============================================================================
+void PresetPanel::timerCallback()
+{
+    // While the strip shows "Init", a name given by a state restore does not
+    // replace it; a host program change does.
+    const juce::String managerName = manager().getCurrentPresetName();
+    if (managerName != currentName && currentName != initName)
+        currentName = managerName;
+
+    if (processor.hostProgramChanged.exchange(false, std::memory_order_acquire))
+    {
+        currentName = processor.currentProgramName.get();
+        showName(juce::sendNotificationAsync);
+    }
+
+    // Searched again only when the folders may have changed: with thousands of
+    // presets a search costs far more than a tick may.
+    if (manager().presetListMayBeStale())
+        manager().refreshPresetList();
+    showPresetList();
+    if (manager().categoriesMayBeStale())
+        manager().refreshCategories();
+    showCategoryList();
+
+    processor.reportPresetNameOnce.store(true);
+    processor.updateHostDisplay();
+}
+
+void PresetPanel::refreshPresetList()
+{
+    manager().refreshPresetList();
+    showPresetList();
+}
+
+void PresetPanel::refreshCategoryList()
+{
+    manager().refreshCategories();
+    showCategoryList();
+}
+
+void PresetPanel::showCategoryList()
+{
+    const juce::StringArray categories = manager().getCategories();
+    if (!cachedCategories.isEmpty() && cachedCategories == categories)
+        return;
+
+    categoryBox.clear(juce::sendNotificationAsync);
+    for (int i = 0; i < categories.size(); ++i)
+        if (categories[i].isNotEmpty())
+            categoryBox.addItem(categories[i], i + 1);
+    cachedCategories = categories;
+}
+
+void PresetPanel::showPresetList()
+{
+    // The generation first: a list scanned again after it is read is compared
+    // at the next tick.
+    const juce::uint32 generation = manager().getPresetListGeneration();
+    if (presetListShown && generation == shownPresetListGeneration)
+        return;
+    presetListShown = true;
+    shownPresetListGeneration = generation;
+
+    const juce::Array<juce::File> paths = manager().getPresetPaths();
+    juce::StringArray names;
+    juce::StringArray folders;
+    names.ensureStorageAllocated(paths.size());
+    folders.ensureStorageAllocated(paths.size());
+    for (const juce::File& path : paths)
+    {
+        names.add(path.getFileNameWithoutExtension());
+        folders.add(path.getParentDirectory().getFileNameWithoutExtension());
+    }
+
+    if (!cachedPresetNames.isEmpty() && cachedPresetNames == names)
+        return;
+
+    presetBox.clear(juce::sendNotificationAsync);
+
+    // Columns of 21 items; past 100 presets wider ones, never more than five.
+    const int count = names.size();
+    const int perColumn = count > 100 ? count / 5 : 20;
+    const juce::StringArray texts = tagDuplicates(names, folders);
+    juce::PopupMenu& menu = *presetBox.getRootMenu();
+    int inColumn = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (texts[i].isNotEmpty())
+            menu.addItem(i + 1, texts[i]);
+        if (++inColumn == perColumn + 1)
+        {
+            menu.addColumnBreak();
+            inColumn = 0;
+        }
+    }
+
+    cachedPresetNames = names;
+    comboBoxChanged(&presetBox); // nothing is selected: shows the current name
+}
+
+void PresetPanel::showName(juce::NotificationType notification)
+{
+    presetBox.setText(" " + currentName + " ", notification);
+}
+
+//==============================================================================
+void PresetPanel::comboBoxChanged(juce::ComboBox* box)
+{
+    if (box == &presetBox)
+    {
+        if (presetBox.getSelectedItemIndex() >= 0)
+            selectPreset(presetBox.getSelectedId() - 1);
+        showName(juce::dontSendNotification);
+    }
+    else if (box == &categoryBox)
+    {
+        if (const int selected = categoryBox.getSelectedItemIndex(); selected >= 0)
+        {
+            const juce::String category = categoryBox.getItemText(selected);
+            if (category == allCategory)
+            {
+                manager().setShowAll(true);
+            }
+            else
+            {
+                manager().setShowAll(false);
+                manager().setCurrentFolder(manager().getRootFolder().getChildFile(category));
+            }
+            refreshPresetList();
+        }
+        categoryBox.setText(" ", juce::dontSendNotification);
+    }
+}
+
+void PresetPanel::selectPreset(int index)
+{
+    const juce::File file = manager().getPresetPath(index);
+    const bool loaded = file != juce::File() && manager().loadPreset(file);
+
+    refreshPresetList();
+    refreshCategoryList();
+
+    if (!loaded)
+    {
+        // The name shown stays that of the sound that plays.
+        if (file != juce::File())
+            tellUser("Preset not loaded", "Quelbar could not load this file as a preset:\n" + file.getFullPathName());
+        return;
+    }
+
+    currentName = presetBox.getItemText(presetBox.indexOfItemId(index + 1));
+    showName(juce::sendNotificationAsync);
+}
+
+void PresetPanel::loadPresetFromFile(juce::File file)
+{
+    if (!file.exists())
+        return;
+
+    if (!manager().loadPreset(file))
+    {
+        tellUser("Preset not loaded", "Quelbar could not load this file as a preset:\n" + file.getFullPathName());
+        return;
+    }
+
+    refreshPresetList();
+    refreshCategoryList();
+    currentName = file.getFileNameWithoutExtension();
+    showName(juce::sendNotificationAsync);
+}
+
+void PresetPanel::buttonClicked(juce::Button* button)
+{
+    if (button == &saveButton)
+    {
+        openSaveDialog();
+    }
+    else if (button == &loadButton)
+    {
+        openLoadDialog();
+    }
+    else if (button == &initButton)
+    {
+        if (!manager().loadInitPreset())
+            resetToDefaults();
+        refreshPresetList();
+        currentName = initName;
+        showName(juce::dontSendNotification);
+    }
+    else if (button == &previousButton || button == &nextButton)
+    {
+        // The shown name without its two spaces selects its item, if it has one.
+        const juce::String shown = presetBox.getText();
+        presetBox.setText(shown.substring(1, shown.length() - 1), juce::sendNotificationAsync);
+
+        const int id = presetBox.getSelectedId();
+        const int count = presetBox.getNumItems();
+        if (button == &previousButton)
+            presetBox.setSelectedId(id >= 2 ? id - 1 : count, juce::sendNotificationAsync);
+        else
+            presetBox.setSelectedId(id + 1 > count ? 1 : id + 1, juce::sendNotificationAsync);
+    }
+}
+
+// Every host parameter back to its default, the host told of each; the engine
+// is reset by the audio thread at its next block, and then follows every
+// parameter's value, also of those that were at their default already (their
+// tree reports no change for them).
+void PresetPanel::resetToDefaults()
+{
+    for (juce::AudioProcessorParameter* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost(parameter->getDefaultValue());
+    processor.requestEngineReset();
+}
+
+//==============================================================================
+// The current preset's name as a file in the User folder; a name that is no
+// file name (a path, "..") cannot lead the dialog out of it.
+juce::File PresetPanel::initialSaveFile()
+{
+    return PresetManager::presetFileFor(manager().getSaveFolder(), manager().getCurrentPresetName());
+}
+
+void PresetPanel::openSaveDialog()
+{
+    const juce::File initialFile = initialSaveFile();
+    fileChooser = std::make_unique<juce::FileChooser>(saveTitle, initialFile, presetWildcard, systemDialogs, false,
+                                                      systemDialogs ? this : nullptr);
+    fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                 | juce::FileBrowserComponent::warnAboutOverwriting,
+                             [this](const juce::FileChooser& chooser) { onSavePresetChosen(chooser.getResult()); });
+}
+
+void PresetPanel::openLoadDialog()
+{
+    const juce::File folder = manager().getCurrentFolder();
+    if (folder.getFullPathName().isEmpty())
+        return;
+
+    fileChooser = std::make_unique<juce::FileChooser>(loadTitle, folder, presetWildcard, systemDialogs, false,
+                                                      systemDialogs ? this : nullptr);
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                             [this](const juce::FileChooser& chooser) { onLoadPresetChosen(chooser.getResult()); });
+}
+
+// A preset is always saved as a ".tovk" file, which the lists find. A name
+// typed without it gets it here, after the dialog's own question: so it is
+// asked again when that file exists.
+void PresetPanel::onSavePresetChosen(juce::File file)
+{
+    if (file.getFullPathName().isEmpty())
+        return; // cancelled
+
+    if (hasPresetExtension(file))
+    {
+        savePresetAs(file);
+        return;
+    }
+
+    const juce::File preset = file.getSiblingFile(file.getFileName() + presetExtension);
+    if (!preset.exists())
+    {
+        savePresetAs(preset);
+        return;
+    }
+
+    askToReplace(preset, [strip = juce::Component::SafePointer<PresetPanel>(this), preset] {
+        if (strip != nullptr)
+            strip->savePresetAs(preset);
+    });
+}
+
+void PresetPanel::savePresetAs(const juce::File& file)
+{
+    if (!manager().savePreset(file))
+    {
+        // The name and the folder stay those of the sound as it was.
+        tellUser("Preset not saved", "Quelbar could not save the preset as\n" + file.getFullPathName());
+        return;
+    }
+
+    currentName = file.getFileNameWithoutExtension();
+    manager().setPresetName(currentName);
+    refreshPresetList();
+    showName(juce::sendNotificationAsync);
+    categoryBox.setText(" ", juce::dontSendNotification);
+
+    // The User folder is browsed from now on; the list follows at the next tick.
+    manager().setCurrentFolder(manager().getSaveFolder());
+}
+
+void PresetPanel::onLoadPresetChosen(juce::File file)
+{
+    loadPresetFromFile(file);
+}

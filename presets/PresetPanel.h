@@ -1,0 +1,116 @@
+// The preset strip across the top of the editor: save, load and init buttons,
+// the preset box with "<" and ">" beside it, and a category box lying
+// invisibly over a folder icon. It shows the current preset's name, follows
+// the host's program changes and keeps both boxes in step with the preset
+// folders. It drives the processor's PresetManager and never touches a preset
+// file itself.
+//
+// The strip draws through its own look-and-feel, always in one of the two
+// track styles ("Track Light" or "Track Dark"); applyTheme maps every theme
+// name to one of them.
+//
+// Every 100 ms the strip follows the manager's name and the host's program
+// changes, tells the host the current preset's name, and brings both boxes up
+// to date. The preset folders are searched again only when the manager finds
+// that they may have changed (a folder's modification time, a different
+// folder browsed), so a large library costs an idle strip next to nothing.
+//
+// The file dialogs are JUCE's own (on Windows the system's), in a window of
+// their own; a save always writes a ".tovk" file and asks before it replaces
+// one. A save that fails or a file that is not a preset is reported in a
+// message box. Everything here runs on the message thread.
+#pragma once
+
+#include "editor/OtherLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class TovkAudioProcessor;
+class PresetManager;
+
+class PresetPanel : public juce::Component,
+                    public juce::Button::Listener,
+                    public juce::ComboBox::Listener,
+                    public juce::Timer
+{
+public:
+    // Builds the buttons and boxes, fills both lists and starts the 100 ms
+    // timer. No theme is applied until applyTheme.
+    explicit PresetPanel(TovkAudioProcessor& processor);
+    ~PresetPanel() override;
+
+    // "Light", "Blue Light", ..., "Valdorian" and "Track Light" become "Track
+    // Light"; "Dark", ..., "Royal", "Nature", "Evil" and "Track Dark" become
+    // "Track Dark"; any other name is handed on as it is. Recolours the
+    // icons, repaints and lays the strip out again.
+    void applyTheme(juce::String themeName);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+    void comboBoxChanged(juce::ComboBox* box) override;
+    void timerCallback() override;
+
+private:
+    friend struct PresetPanelProbe; // the strip's tests drive the dialogs' callbacks directly
+
+    PresetManager& manager() const;
+
+    void addImageButton(juce::ImageButton& button, const void* pngData, int pngSize, juce::Colour colour);
+    void recolourImageButtons();
+
+    // Rescans the folders through the manager, then brings the box up to date.
+    void refreshPresetList();
+    void refreshCategoryList();
+    // Rebuild a box when the manager's list differs from the one it shows.
+    void showPresetList();
+    void showCategoryList();
+
+    void selectPreset(int index);
+    void loadPresetFromFile(juce::File file);
+    void showName(juce::NotificationType notification);
+    void resetToDefaults();
+
+    // The dialogs and what follows them.
+    juce::File initialSaveFile();
+    void openSaveDialog();
+    void openLoadDialog();
+    void onSavePresetChosen(juce::File file);
+    void onLoadPresetChosen(juce::File file);
+    void savePresetAs(const juce::File& file);
+
+    TovkAudioProcessor& processor;
+    OtherLookAndFeel lookAndFeel; // before every child, so that it outlives them
+
+    juce::ImageButton saveButton;
+    juce::ImageButton loadButton;
+    juce::ImageButton initButton;
+    juce::TextButton previousButton;
+    juce::TextButton nextButton;
+    juce::Array<juce::ImageButton*> imageButtons;
+    juce::Array<juce::Colour> imageButtonColours; // opaque white stands for themeColour
+    juce::ImageButton folderButton;
+    juce::ComboBox presetBox;
+    juce::ComboBox categoryBox;
+
+    juce::String currentName { "Quelbar" };
+    juce::StringArray cachedPresetNames;
+    juce::StringArray cachedCategories;
+    juce::uint32 shownPresetListGeneration = 0; // of the manager's list presetBox was last compared with
+    bool presetListShown = false;
+    juce::Colour themeColour { 0x00000000 };
+
+    // What the strip tells or asks the user beyond its own controls, each in
+    // an asynchronous message box of a window of its own: a notice, and
+    // whether an existing file may be replaced (replace runs on "yes"). The
+    // strip's tests put their own in place.
+    std::function<void(const juce::String& title, const juce::String& message)> tellUser;
+    std::function<void(const juce::File& existing, std::function<void()> replace)> askToReplace;
+
+    std::unique_ptr<juce::FileChooser> fileChooser; // the open or the last dialog
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetPanel)
+};

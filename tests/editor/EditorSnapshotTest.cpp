@@ -1,0 +1,103 @@
+// The whole editor rendered headless at its smallest and largest size in a
+// dark, a light and a track theme, and once in portrait, written as PNG files
+// into the build tree (editor-<theme>-<width>x<height>.png) for a person to
+// look at, and probed where the painting must show a colour whatever the
+// font draws: the background, the panels, the tabs, the black boxes and the
+// Drive light.
+#include "EditorFixture.h"
+#include "PixelProbe.h"
+
+namespace
+{
+void writePng(const juce::Image& image, const juce::String& name)
+{
+    const juce::File file = juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    ASSERT_TRUE(stream.openedOk()) << file.getFullPathName();
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+}
+
+struct Probes
+{
+    const juce::Image& image;
+    float scale;
+
+    ::testing::AssertionResult at(float designX, float designY, juce::Colour expected) const
+    {
+        return colourAt(image, {static_cast<int>(designX * scale), static_cast<int>(designY * scale)}, expected);
+    }
+};
+} // namespace
+
+TEST_F(EditorTest, SnapshotsInThreeThemesShowPanelsTabsAndTheDriveLight)
+{
+    processor = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+    processor->updateTrackProperties({"Track", juce::Colour(0xff8a3c9e)});
+
+    for (const char* theme : {"Dark", "Light", "Track Dark", "Valdorian"})
+    {
+        for (const int width : {940, 1880})
+        {
+            const juce::String name = juce::String("editor-") + juce::String(theme).replace(" ", "-").toLowerCase()
+                                      + "-" + juce::String(width) + "x" + juce::String(width * 1060 / 1880);
+            SCOPED_TRACE(name);
+            processor->themeName.set(theme);
+            GUI& gui = openIn(juce::PluginHostType::JUCEPluginHost);
+            gui.setSize(width, width * 1060 / 1880);
+            setParameter(*processor, "Drive", 1.0f);
+
+            const OtherLookAndFeel& lf = GUIProbe::lookAndFeel(gui);
+            const juce::Colour background = lf.knobFillColour;
+            const juce::Colour panel = lf.menuBackgroundColour;
+            const juce::Colour black(0xff000000);
+            ASSERT_NE(background, panel);
+
+            const juce::Image lit = snapshot();
+            writePng(lit, name);
+            const Probes probe{lit, GUIProbe::scale(gui)};
+
+            EXPECT_TRUE(probe.at(14.0f, 500.0f, background));
+            EXPECT_TRUE(probe.at(220.0f, 300.0f, panel));  // oscillator panel, between knobs
+            EXPECT_TRUE(probe.at(620.0f, 300.0f, panel));  // filter panel
+            EXPECT_TRUE(probe.at(1150.0f, 600.0f, panel)); // envelope panel
+            EXPECT_TRUE(probe.at(1090.0f, 900.0f, panel)); // high-pass panel
+            EXPECT_TRUE(probe.at(996.0f, 300.0f, black));  // the box behind "L P"
+            EXPECT_TRUE(probe.at(1336.0f, 460.0f, black)); // the box behind the upper amount
+
+            // The shown tabs filled, the others only outlined (each under its
+            // toggle's faint veil in the panel colour).
+            const juce::Colour veil = panel.withAlpha(0.1f);
+            EXPECT_TRUE(probe.at(60.0f, 130.0f, panel.overlaidWith(veil)));           // OSC 1
+            EXPECT_TRUE(probe.at(240.0f, 130.0f, background.overlaidWith(veil)));     // OSC 2
+            EXPECT_TRUE(probe.at(1160.0f, 130.0f, panel.overlaidWith(veil)));         // Filter / AMP
+            EXPECT_TRUE(probe.at(1515.0f, 130.0f, background));                       // envelope pages
+
+            // The Drive light: half the panel colour over its black box while
+            // Drive is on, nothing while it is off.
+            const juce::Colour toggleOn = lf.findColour(juce::ToggleButton::textColourId).withAlpha(0.3f);
+            EXPECT_TRUE(probe.at(1347.0f, 925.0f, black.overlaidWith(panel.withAlpha(0.5f)).overlaidWith(toggleOn)));
+            setParameter(*processor, "Drive", 0.0f);
+            const juce::Image unlit = snapshot();
+            EXPECT_TRUE((Probes{unlit, probe.scale}.at(1347.0f, 925.0f, black.overlaidWith(veil))));
+        }
+    }
+}
+
+// A window higher than wide shows the envelopes under the other columns,
+// 925 units to the left and 950 down.
+TEST_F(EditorTest, PortraitSnapshotShowsTheEnvelopesBelow)
+{
+    GUI& gui = open();
+    gui.setSize(600, 1042); // tall enough for the whole portrait canvas
+    const juce::Image image = snapshot();
+    writePng(image, "editor-valdorian-portrait-600x1042");
+
+    const OtherLookAndFeel& lf = GUIProbe::lookAndFeel(gui);
+    const Probes probe{image, GUIProbe::scale(gui)};
+    EXPECT_TRUE(probe.at(14.0f, 500.0f, lf.knobFillColour));
+    EXPECT_TRUE(probe.at(620.0f, 300.0f, lf.menuBackgroundColour));           // filter panel, not moved
+    EXPECT_TRUE(probe.at(1150.0f - 925.0f, 1550.0f, lf.menuBackgroundColour)); // envelope panel
+    EXPECT_TRUE(probe.at(1336.0f - 925.0f, 1410.0f, juce::Colour(0xff000000))); // upper amount box
+    EXPECT_TRUE(probe.at(100.0f, 1500.0f, lf.knobFillColour));                 // beside it
+}

@@ -1,0 +1,807 @@
+// The preset strip over a temporary preset tree, headless: its lists and
+// their order, duplicate names tagged with their folders, the menu's columns,
+// stepping with wrap-around, Init with and without an Init preset, saving and
+// loading through the dialogs' callbacks (no dialog is ever opened), host
+// program changes, categories, the rescanning rule, themes, layout and
+// icons, and a library of 10,000 presets. Snapshots of the strip in both
+// track styles go to preset-strip.png in the build tree.
+#include "presets/PresetPanel.h"
+
+#include "presets/PresetManager.h"
+#include "processor/ProcessorProbe.h"
+#include "../SnapshotPng.h"
+
+#include "BinaryData.h"
+#include "PresetImages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace juce
+{
+// JUCE's own message dispatch (juce_events): one pending message, or false
+// when none is waiting.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace fs = std::filesystem;
+
+// The strip's inside, as its tests reach it.
+struct PresetPanelProbe
+{
+    // What the strip said and asked; questions are answered with `replace`.
+    struct Dialogs
+    {
+        juce::StringArray notices;
+        juce::Array<juce::File> questions;
+        bool replace = false;
+    };
+
+    static void takeOverDialogs(PresetPanel& strip, Dialogs& dialogs)
+    {
+        strip.tellUser = [&dialogs](const juce::String& title, const juce::String& message) {
+            dialogs.notices.add(title + ": " + message);
+        };
+        strip.askToReplace = [&dialogs](const juce::File& existing, std::function<void()> replace) {
+            dialogs.questions.add(existing);
+            if (dialogs.replace)
+                replace();
+        };
+    }
+
+    static juce::ComboBox& presetBox(PresetPanel& strip) { return strip.presetBox; }
+    static juce::ComboBox& categoryBox(PresetPanel& strip) { return strip.categoryBox; }
+    static juce::Component& child(PresetPanel& strip, const char* name)
+    {
+        const std::map<juce::String, juce::Component*> children {
+            { "save", &strip.saveButton },          { "load", &strip.loadButton },
+            { "init", &strip.initButton },          { "folder", &strip.folderButton },
+            { "category", &strip.categoryBox },     { "preset", &strip.presetBox },
+            { "previous", &strip.previousButton },  { "next", &strip.nextButton },
+        };
+        return *children.at(name);
+    }
+    static void click(PresetPanel& strip, const char* name) { strip.buttonClicked(dynamic_cast<juce::Button*>(&child(strip, name))); }
+    static juce::File initialSaveFile(PresetPanel& strip) { return strip.initialSaveFile(); }
+    static void chooseSaveFile(PresetPanel& strip, const juce::File& file) { strip.onSavePresetChosen(file); }
+    static void chooseLoadFile(PresetPanel& strip, const juce::File& file) { strip.onLoadPresetChosen(file); }
+    static juce::Colour themeColour(const PresetPanel& strip) { return strip.themeColour; }
+    static const OtherLookAndFeel& lookAndFeel(const PresetPanel& strip) { return strip.lookAndFeel; }
+};
+
+namespace
+{
+using Probe = PresetPanelProbe;
+
+// Every message waiting on the message thread (asynchronous combo-box changes).
+void pump()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+
+juce::StringArray itemTexts(juce::ComboBox& box)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        texts.add(box.getItemText(i));
+    return texts;
+}
+
+void writeFile(const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    ASSERT_TRUE(file.getParentDirectory().createDirectory().wasOk()) << file.getFullPathName();
+    ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize())) << file.getFullPathName();
+}
+
+// A file the lists find but that is no preset.
+void touch(const juce::File& file)
+{
+    writeFile(file, juce::MemoryBlock("x", 1));
+}
+
+// Every folder under the root (and the root) as if last changed an hour ago.
+void ageFolders(const juce::File& root)
+{
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(root.getFullPathName().toStdString(), anHourAgo);
+    for (const juce::File& folder : root.findChildFiles(juce::File::findDirectories, true, "*"))
+        fs::last_write_time(folder.getFullPathName().toStdString(), anHourAgo);
+}
+
+// Each test starts without a preset tree, with a prepared processor (the
+// tree and the strip are made by the test), a strip whose timer is stopped
+// (a test ticks it itself) and whose message boxes the test reads.
+class PresetStrip : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearTree();
+        playing = std::make_unique<PlayingProcessor>(64);
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        pump();
+        source.reset();
+        playing.reset();
+        clearTree();
+    }
+
+    void clearTree() { root.getParentDirectory().getParentDirectory().deleteRecursively(); } // "Vostrelka"
+
+    TovkAudioProcessor& processor() { return playing->processor; }
+    PresetManager& manager() { return processor().presetManager; }
+
+    PresetPanel& strip()
+    {
+        if (panel == nullptr)
+            makeStrip();
+        return *panel;
+    }
+
+    void makeStrip()
+    {
+        panel.reset();
+        panel = std::make_unique<PresetPanel>(processor());
+        panel->stopTimer();
+        Probe::takeOverDialogs(*panel, dialogs);
+        panel->setSize(1880, 70);
+        pump();
+    }
+
+    void tick()
+    {
+        strip().timerCallback();
+        pump();
+    }
+
+    juce::String shown() { return Probe::presetBox(strip()).getText(); }
+    juce::StringArray items() { return itemTexts(Probe::presetBox(strip())); }
+    juce::StringArray categories() { return itemTexts(Probe::categoryBox(strip())); }
+
+    void click(const char* name)
+    {
+        Probe::click(strip(), name);
+        pump();
+    }
+
+    void chooseCategory(const juce::String& category)
+    {
+        juce::ComboBox& box = Probe::categoryBox(strip());
+        box.setSelectedItemIndex(categories().indexOf(category), juce::sendNotificationSync);
+        pump();
+    }
+
+    // A preset file whose cut-off is `hertz`, made by a processor of its own.
+    void writePreset(const juce::File& file, float hertz)
+    {
+        if (source == nullptr)
+            source = std::make_unique<TovkAudioProcessor>();
+        setHostValue(*source, "AACutoff", hertz);
+        juce::MemoryBlock state;
+        source->getStateInformation(state);
+        writeFile(file, state);
+    }
+
+    float cutoff() { return hostValue(processor(), "AACutoff"); }
+
+    const juce::File root = PresetManager::presetRoot("Quelbar");
+    const juce::File factory = root.getChildFile("Factory");
+    const juce::File user = root.getChildFile("User");
+    std::unique_ptr<PlayingProcessor> playing;
+    std::unique_ptr<TovkAudioProcessor> source;
+    std::unique_ptr<PresetPanel> panel;
+    Probe::Dialogs dialogs;
+};
+} // namespace
+
+// Sorted by code point, Init never listed, equal names tagged with their
+// folders (in the box only), categories "All", "Factory", "User" first; a tick
+// without a change rebuilds nothing.
+TEST_F(PresetStrip, ListsFollowTheFolders)
+{
+    for (const char* name : { "b", "A", "a", "Pad", "Init" })
+        touch(factory.getChildFile(juce::String(name) + ".tovk"));
+    touch(user.getChildFile("Pad.tovk"));
+    touch(root.getChildFile("Pads").getChildFile("Bass.tovk"));
+
+    EXPECT_EQ(items(), juce::StringArray("A", "Pad", "a", "b"));
+    EXPECT_EQ(categories(), juce::StringArray("All", "Factory", "User", "Pads"));
+    EXPECT_EQ(shown(), " Quelbar ");
+
+    chooseCategory("All");
+    EXPECT_TRUE(manager().getShowAll());
+    EXPECT_EQ(Probe::categoryBox(strip()).getText(), " ");
+    const juce::StringArray all = items();
+    ASSERT_EQ(all.size(), 6) << all.joinIntoString("|");
+    EXPECT_EQ(all[0], "A");
+    EXPECT_EQ(all[1], "Bass");
+    EXPECT_EQ(std::set<juce::String>({ all[2], all[3] }), std::set<juce::String>({ "Pad (Factory)", "Pad (User)" }));
+    EXPECT_EQ(all[4], "a");
+    EXPECT_EQ(all[5], "b");
+
+    // The box keeps what it shows while the names stay the same.
+    Probe::presetBox(strip()).changeItemText(1, "untouched");
+    tick();
+    tick();
+    EXPECT_EQ(items()[0], "untouched");
+    EXPECT_EQ(shown(), " Quelbar ");
+}
+
+// The timer searches the folders again only when one of them has changed
+// (or a different folder is browsed), and then within one tick.
+TEST_F(PresetStrip, TheTimerRescansWhenAFolderChanged)
+{
+    touch(factory.getChildFile("Old").getChildFile("Warm.tovk"));
+    touch(factory.getChildFile("Bright.tovk"));
+    ageFolders(root);
+    strip();
+    const juce::uint32 scanned = manager().getPresetListGeneration();
+
+    tick();
+    tick();
+    EXPECT_EQ(manager().getPresetListGeneration(), scanned) << "an idle tick searched the folders";
+
+    const struct
+    {
+        const char* label;
+        std::function<void()> change;
+        juce::StringArray listed;
+        juce::StringArray categories;
+    } changes[] = {
+        { "a preset added deep down", [&] { touch(factory.getChildFile("Old").getChildFile("Cold.tovk")); },
+          { "Bright", "Cold", "Warm" }, { "All", "Factory", "User" } },
+        { "a preset removed", [&] { factory.getChildFile("Bright.tovk").deleteFile(); },
+          { "Cold", "Warm" }, { "All", "Factory", "User" } },
+        { "a folder renamed", [&] { factory.getChildFile("Old").moveFileTo(factory.getChildFile("New")); },
+          { "Cold", "Warm" }, { "All", "Factory", "User" } },
+        { "a category added", [&] { root.getChildFile("Keys").createDirectory(); },
+          { "Cold", "Warm" }, { "All", "Factory", "User", "Keys" } },
+        { "another folder browsed", [&] { manager().setCurrentFolder(user); }, {}, { "All", "Factory", "User", "Keys" } },
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.label);
+        ageFolders(root);
+        tick(); // the aged folders are searched once more, as their times changed
+        c.change();
+        tick();
+        EXPECT_EQ(items(), c.listed);
+        EXPECT_EQ(categories(), c.categories);
+    }
+}
+
+// Columns of 21 items up to 100 presets, past 100 five columns at most.
+TEST_F(PresetStrip, MenuColumnsBreakAfter21AndWidenPast100)
+{
+    const struct
+    {
+        int presets;
+        std::vector<int> breaksAfter;
+    } cases[] = {
+        { 21, { 20 } },
+        { 22, { 20 } },
+        { 101, { 20, 41, 62, 83 } },
+        { 150, { 30, 61, 92, 123 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.presets);
+        factory.deleteRecursively();
+        for (int i = 0; i < c.presets; ++i)
+            touch(factory.getChildFile(juce::String::formatted("P%03d.tovk", i)));
+        makeStrip();
+
+        std::vector<int> breaks;
+        int position = 0;
+        for (juce::PopupMenu::MenuItemIterator item(*Probe::presetBox(strip()).getRootMenu()); item.next(); ++position)
+            if (item.getItem().shouldBreakAfter)
+                breaks.push_back(position);
+        EXPECT_EQ(position, c.presets);
+        EXPECT_EQ(breaks, c.breaksAfter);
+    }
+}
+
+// "<" and ">" load the neighbouring preset, wrapping round at both ends; with
+// no presets they load nothing.
+TEST_F(PresetStrip, PreviousAndNextWrapAround)
+{
+    click("next");
+    click("previous");
+    EXPECT_EQ(shown(), " Quelbar ");
+    EXPECT_EQ(manager().getCurrentPresetName(), "Quelbar");
+
+    const std::map<juce::String, float> presets { { "a", 1000.0f }, { "b", 2000.0f }, { "c", 3000.0f } };
+    for (const auto& [name, hertz] : presets)
+        writePreset(factory.getChildFile(name + ".tovk"), hertz);
+    makeStrip();
+
+    const std::pair<const char*, const char*> steps[] = {
+        { "next", "a" }, { "next", "b" }, { "next", "c" }, { "next", "a" }, { "previous", "c" }, { "previous", "b" },
+    };
+    for (const auto& [button, expected] : steps)
+    {
+        SCOPED_TRACE(juce::String(button) + " to " + expected);
+        click(button);
+        EXPECT_EQ(shown(), " " + juce::String(expected) + " ");
+        EXPECT_EQ(manager().getCurrentPresetName(), expected);
+        EXPECT_EQ(cutoff(), presets.at(expected));
+    }
+    EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.joinIntoString("\n");
+
+    // A preset that no longer loads keeps the name of the sound that plays, and says so.
+    writeFile(factory.getChildFile("c.tovk"), juce::MemoryBlock("not a preset", 12));
+    click("next");
+    EXPECT_EQ(shown(), " b ");
+    EXPECT_EQ(cutoff(), 2000.0f);
+    EXPECT_EQ(dialogs.notices.size(), 1);
+
+    // The strip may go while its box's change is still on its way.
+    Probe::click(strip(), "next");
+    panel.reset();
+    pump();
+}
+
+TEST_F(PresetStrip, InitLoadsTheInitPreset)
+{
+    writePreset(root.getChildFile("Init").getChildFile("Init.tovk"), 1234.0f);
+    manager().setCurrentFolder(user);
+    click("init");
+
+    EXPECT_EQ(cutoff(), 1234.0f);
+    EXPECT_EQ(shown(), " Init ");
+    EXPECT_EQ(manager().getCurrentPresetName(), "Init");
+    EXPECT_EQ(manager().getListedFolder(), user);
+
+    // While "Init" shows, a name from a state restore does not replace it.
+    manager().setPresetName("Restored");
+    tick();
+    EXPECT_EQ(shown(), " Init ");
+}
+
+// Without an Init preset that loads, every host parameter goes back to its
+// default, and at the next block the engine is where a new instance's is:
+// the same parameters (also of those already at their default, the tempo
+// sent again) and the same sound.
+TEST_F(PresetStrip, InitWithoutAnInitPresetRestoresTheDefaults)
+{
+    const struct
+    {
+        const char* label;
+        const char* initFile; // nullptr: none
+    } cases[] = { { "no Init preset", nullptr }, { "an Init preset that does not load", "garbage" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        panel.reset();
+        clearTree();
+        playing = std::make_unique<PlayingProcessor>(64);
+        if (c.initFile != nullptr)
+            writeFile(root.getChildFile("Init").getChildFile("Init.tovk"), juce::MemoryBlock(c.initFile, 7));
+
+        PlayingProcessor& p = *playing;
+        p.playHead.bpm = 140.0;
+        const std::pair<const char*, float> changes[] = {
+            { "AACutoff", 800.0f },   { "AAPolo", 3.0f },        { "AAAmpLoop", 6.0f }, { "AAGlideSync", 4.0f },
+            { "OscApitchLoop", 9.0f }, { "AAOscAvol", -10.0f }, { "AAOscASync", 1.0f },
+        };
+        for (const auto& [id, value] : changes)
+            p.set(id, value);
+        p.block({ juce::MidiMessage::noteOn(1, 60, juce::uint8 { 100 }), juce::MidiMessage::pitchWheel(1, 12000) });
+        p.block({ juce::MidiMessage::noteOff(1, 60) });
+        p.block(); // past the note's one-block LFO reset
+        // A parameter at its default whose engine value went astray: its tree
+        // reports no change when it is set to its default.
+        SynthEngine::setParameter(p.processor.engineState.get(), ep::AARes, 0.5);
+
+        click("init");
+        EXPECT_EQ(shown(), " Init ");
+        for (juce::AudioProcessorParameter* parameter : p.processor.getParameters())
+            EXPECT_EQ(parameter->getValue(), parameter->getDefaultValue()) << parameter->getName(100);
+
+        PlayingProcessor fresh(64);
+        fresh.playHead.bpm = 140.0;
+        p.block();
+        fresh.block();
+        // The envelopes' loop lengths are left out: while an envelope runs free
+        // its length keeps the last loop chosen (as after any state restore),
+        // and nothing sounds of it, as the comparison of the sound shows.
+        for (int i = 0; i < ep::count; ++i)
+        {
+            const juce::String name = SynthEngine::getParameterName(p.processor.engineState.get(), i);
+            if (!name.endsWith("BPM") || name == "midiBPM")
+            {
+                EXPECT_EQ(p.engine(i), fresh.engine(i)) << name;
+            }
+        }
+
+        const std::vector<juce::MidiMessage> note { juce::MidiMessage::noteOn(1, 64, juce::uint8 { 90 }) };
+        std::vector<float> heard = p.block(note);
+        std::vector<float> expected = fresh.block(note);
+        for (int b = 0; b < 20; ++b)
+        {
+            const std::vector<float> more = p.block();
+            const std::vector<float> freshMore = fresh.block();
+            heard.insert(heard.end(), more.begin(), more.end());
+            expected.insert(expected.end(), freshMore.begin(), freshMore.end());
+        }
+        EXPECT_EQ(heard, expected);
+        EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.0f);
+    }
+}
+
+// The save dialog opens in User on the current name as a file name there,
+// whatever that name holds.
+TEST_F(PresetStrip, TheSaveDialogStartsInTheUserFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Pad", "Pad.tovk" }, { "../../x", "....x.tovk" }, { "a/b\\c", "abc.tovk" }, { "", "Who stole that name.tovk" },
+    };
+    for (const auto& [name, file] : cases)
+    {
+        SCOPED_TRACE(name);
+        manager().setPresetName(name);
+        EXPECT_EQ(Probe::initialSaveFile(strip()), user.getChildFile(file));
+    }
+}
+
+// A save always writes a ".tovk" file, asks before it replaces one the
+// dialog did not ask about, and a failed save keeps the name and the folder
+// and says so. A cancelled dialog changes nothing.
+TEST_F(PresetStrip, SavingThroughTheDialog)
+{
+    const auto bytes = [](const juce::File& file) {
+        juce::MemoryBlock block;
+        file.loadFileAsData(block);
+        return block;
+    };
+
+    setHostValue(processor(), "AACutoff", 1500.0f);
+    Probe::chooseSaveFile(strip(), user.getChildFile("Pad"));
+    const juce::File pad = user.getChildFile("Pad.tovk");
+    ASSERT_TRUE(pad.existsAsFile());
+    EXPECT_FALSE(user.getChildFile("Pad").exists());
+    EXPECT_EQ(shown(), " Pad ");
+    EXPECT_EQ(manager().getCurrentPresetName(), "Pad");
+    EXPECT_EQ(manager().getListedFolder(), user);
+    EXPECT_TRUE(dialogs.notices.isEmpty() && dialogs.questions.isEmpty());
+
+    // Saved into Factory: the name stays, the list moves to User at the next tick.
+    touch(user.getChildFile("Other.tovk"));
+    Probe::chooseSaveFile(strip(), factory.getChildFile("Keys.tovk"));
+    EXPECT_TRUE(factory.getChildFile("Keys.tovk").existsAsFile());
+    tick();
+    EXPECT_EQ(items(), juce::StringArray("Other", "Pad"));
+    EXPECT_EQ(shown(), " Keys ");
+
+    // "Pad" once more, without its extension: the existing Pad.tovk is asked about.
+    const juce::MemoryBlock saved = bytes(pad);
+    setHostValue(processor(), "AACutoff", 2500.0f);
+    Probe::chooseSaveFile(strip(), user.getChildFile("Pad"));
+    ASSERT_EQ(dialogs.questions, juce::Array<juce::File>(pad));
+    EXPECT_EQ(bytes(pad), saved);
+    EXPECT_EQ(shown(), " Keys ");
+
+    dialogs.replace = true;
+    Probe::chooseSaveFile(strip(), user.getChildFile("Pad"));
+    EXPECT_NE(bytes(pad), saved);
+    EXPECT_EQ(shown(), " Pad ");
+    setHostValue(processor(), "AACutoff", 100.0f);
+    Probe::chooseLoadFile(strip(), pad);
+    EXPECT_EQ(cutoff(), 2500.0f);
+
+    // Cancelled, then failed: a folder stands where the file would go.
+    const juce::File blocked = user.getChildFile("Blocked.tovk");
+    ASSERT_TRUE(blocked.createDirectory().wasOk());
+    manager().setCurrentFolder(factory);
+    for (const juce::File& chosen : { juce::File(), blocked })
+    {
+        SCOPED_TRACE(chosen.getFullPathName());
+        Probe::chooseSaveFile(strip(), chosen);
+        EXPECT_EQ(shown(), " Pad ");
+        EXPECT_EQ(manager().getCurrentPresetName(), "Pad");
+        EXPECT_EQ(manager().getListedFolder(), factory);
+    }
+    EXPECT_TRUE(blocked.isDirectory());
+    ASSERT_EQ(dialogs.notices.size(), 1);
+    EXPECT_TRUE(dialogs.notices[0].contains(blocked.getFullPathName())) << dialogs.notices[0];
+}
+
+// A chosen preset loads and shows; a file that is no preset loads nothing
+// and says so; a cancelled dialog changes nothing.
+TEST_F(PresetStrip, LoadingThroughTheDialog)
+{
+    const juce::File elsewhere = root.getChildFile("Pads").getChildFile("Soft.tovk");
+    writePreset(elsewhere, 3300.0f);
+    const juce::File text = user.getChildFile("Notes.tovk");
+    writeFile(text, juce::MemoryBlock("some notes", 10));
+
+    for (const juce::File& chosen : { juce::File(), text })
+    {
+        SCOPED_TRACE(chosen.getFullPathName());
+        Probe::chooseLoadFile(strip(), chosen);
+        EXPECT_EQ(shown(), " Quelbar ");
+        EXPECT_EQ(manager().getListedFolder(), factory);
+        EXPECT_NE(cutoff(), 3300.0f);
+    }
+    ASSERT_EQ(dialogs.notices.size(), 1);
+    EXPECT_TRUE(dialogs.notices[0].contains(text.getFullPathName())) << dialogs.notices[0];
+
+    Probe::chooseLoadFile(strip(), elsewhere);
+    EXPECT_EQ(cutoff(), 3300.0f);
+    EXPECT_EQ(shown(), " Soft ");
+    EXPECT_EQ(manager().getListedFolder(), root.getChildFile("Pads"));
+    EXPECT_EQ(items(), juce::StringArray("Soft"));
+}
+
+// A program chosen by the host shows at the next tick, and the tick has the
+// host told the current preset's name once.
+TEST_F(PresetStrip, AHostProgramChangeShowsWithinOneTick)
+{
+    writePreset(factory.getChildFile("First.tovk"), 700.0f);
+    writePreset(factory.getChildFile("Second.tovk"), 900.0f);
+    strip();
+
+    processor().setCurrentProgram(2);
+    EXPECT_EQ(cutoff(), 900.0f);
+    tick();
+    EXPECT_EQ(shown(), " Second ");
+    EXPECT_EQ(items(), juce::StringArray("First", "Second"));
+
+    manager().setPresetName("Named");
+    EXPECT_EQ(processor().getProgramName(0), "Named");
+    EXPECT_EQ(processor().getProgramName(0), "Quelbar");
+}
+
+// A category is the folder of that name in the preset root, also while the
+// root itself is browsed; "All" lists the whole tree.
+TEST_F(PresetStrip, CategoriesAreFoldersOfTheRoot)
+{
+    touch(factory.getChildFile("F.tovk"));
+    touch(user.getChildFile("U.tovk"));
+    manager().setCurrentFolder(root);
+    EXPECT_EQ(items(), juce::StringArray("F", "U"));
+
+    const struct
+    {
+        const char* category;
+        juce::File browsed;
+        bool showAll;
+        juce::StringArray listed;
+    } choices[] = {
+        { "User", user, false, { "U" } },
+        { "Factory", factory, false, { "F" } },
+        { "All", factory, true, { "F", "U" } },
+        { "User", user, false, { "U" } },
+    };
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE(c.category);
+        chooseCategory(c.category);
+        EXPECT_EQ(manager().getListedFolder(), c.browsed);
+        EXPECT_EQ(manager().getShowAll(), c.showAll);
+        EXPECT_EQ(items(), c.listed);
+        EXPECT_EQ(Probe::categoryBox(strip()).getText(), " ");
+    }
+}
+
+// At the strip's usual size.
+TEST_F(PresetStrip, Layout)
+{
+    const std::pair<const char*, juce::Rectangle<int>> bounds[] = {
+        { "save", { 37, 10, 49, 49 } },      { "load", { 105, 10, 49, 49 } },   { "init", { 229, 10, 94, 49 } },
+        { "folder", { 1340, 10, 52, 52 } },  { "category", { 1340, 10, 52, 52 } }, { "preset", { 470, 10, 940, 49 } },
+        { "previous", { 421, 0, 56, 63 } },  { "next", { 1396, 0, 56, 63 } },
+    };
+    for (const auto& [name, expected] : bounds)
+        EXPECT_EQ(Probe::child(strip(), name).getBounds(), expected) << name;
+    EXPECT_EQ(Probe::child(strip(), "previous").getHelpText(), "previous Preset");
+}
+
+namespace
+{
+bool near(juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// The colour most pixels of an icon's opaque middle have, and their share.
+juce::Colour iconColour(const juce::Image& image, juce::Rectangle<int> area, const juce::Image& icon)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            // The icon scaled into the area (a square area here, and the Init
+            // icon centred in its own).
+            const int ix = x * icon.getWidth() / area.getWidth();
+            const int iy = y * icon.getWidth() / area.getWidth()
+                           - (area.getHeight() * icon.getWidth() / area.getWidth() - icon.getHeight()) / 2;
+            if (iy >= 0 && iy < icon.getHeight() && icon.getPixelAt(ix, iy).getAlpha() == 255
+                && (ix == 0 || icon.getPixelAt(ix - 1, iy).getAlpha() == 255)
+                && (ix + 1 >= icon.getWidth() || icon.getPixelAt(ix + 1, iy).getAlpha() == 255))
+                ++counts[image.getPixelAt(area.getX() + x, area.getY() + y).getARGB()];
+        }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? juce::Colour() : juce::Colour(most->first);
+}
+
+juce::Image embedded(const char* resource)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource(resource, size);
+    return data != nullptr ? juce::ImageCache::getFromMemory(data, size) : juce::Image();
+}
+} // namespace
+
+// Every theme draws the strip in one of the two track styles: the bar and
+// the save, load and init icons in its menu background, icons that darken
+// (light style) or brighten (dark style) under the mouse, a black folder.
+// Both styles are written to preset-strip.png for a person to look at.
+TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
+{
+    const juce::uint32 white = 0xffffffff, grey = 0xff555555;
+    const std::pair<const char*, juce::uint32> themes[] = {
+        { "Light", white },      { "Blue Light", white },  { "Red Light", white }, { "Green Light", white },
+        { "Purple Light", white }, { "Valdorian", white }, { "Track Light", white }, { "Dark", grey },
+        { "Blue Dark", grey },   { "Red Dark", grey },     { "Green Dark", grey }, { "Purple Dark", grey },
+        { "Royal", grey },       { "Nature", grey },       { "Evil", grey },       { "Track Dark", grey },
+        { "light", grey },       // not a theme: the style stays
+    };
+    for (const auto& [theme, colour] : themes)
+    {
+        strip().applyTheme(theme);
+        EXPECT_EQ(Probe::themeColour(strip()).getARGB(), colour) << theme;
+        EXPECT_EQ(Probe::lookAndFeel(strip()).isTrackStyle, juce::String(theme) != "light") << theme;
+    }
+
+    std::vector<juce::Image> snapshots;
+    for (const char* theme : { "Valdorian", "Blue Dark" })
+    {
+        SCOPED_TRACE(theme);
+        strip().applyTheme(theme);
+        const juce::Colour bar = Probe::themeColour(strip());
+        const juce::Image image = strip().createComponentSnapshot(strip().getLocalBounds(), true, 1.0f);
+        snapshots.push_back(image);
+
+        EXPECT_EQ(image.getPixelAt(3, 3), juce::Colour(0xff000000));
+        EXPECT_EQ(image.getPixelAt(1860, 35), juce::Colour(0xff000000));
+        EXPECT_TRUE(near(image.getPixelAt(440, 55), bar)) << image.getPixelAt(440, 55).toDisplayString(true);
+        EXPECT_TRUE(near(image.getPixelAt(1420, 14), bar)) << image.getPixelAt(1420, 14).toDisplayString(true);
+
+        const std::pair<const char*, const char*> icons[] = {
+            { "save", "Save_png" }, { "load", "Load_png" }, { "init", "Init_png" }, { "folder", "Folder_png" },
+        };
+        for (const auto& [button, resource] : icons)
+        {
+            SCOPED_TRACE(button);
+            const juce::Image icon = embedded(resource);
+            juce::Button& b = dynamic_cast<juce::Button&>(Probe::child(strip(), button));
+            const juce::Colour normal = iconColour(image, b.getBounds(), icon);
+            EXPECT_TRUE(near(normal, juce::String(button) == "folder" ? juce::Colour(0xff000000) : bar))
+                << normal.toDisplayString(true);
+
+            b.setState(juce::Button::buttonOver);
+            const juce::Image hovered = strip().createComponentSnapshot(strip().getLocalBounds(), true, 1.0f);
+            b.setState(juce::Button::buttonNormal);
+            const float over = iconColour(hovered, b.getBounds(), icon).getBrightness();
+            if (normal.getBrightness() >= 0.5f)
+            {
+                EXPECT_LT(over, normal.getBrightness() - 0.2f);
+            }
+            else
+            {
+                EXPECT_GT(over, normal.getBrightness() + 0.1f);
+            }
+        }
+    }
+
+    EXPECT_TRUE(writeImagesOneAboveAnother(juce::File(QUELBAR_PRESET_STRIP_PNG), { snapshots[0], snapshots[1] }));
+}
+
+// The embedded icons at their sizes, white on transparent, are what
+// quelbar_images draws.
+TEST(PresetStripIcons, AreTheGeneratorsDrawings)
+{
+    const struct
+    {
+        const char* file;
+        const char* resource;
+        int width, height;
+    } icons[] = {
+        { "Save.png", "Save_png", 512, 512 },
+        { "Load.png", "Load_png", 512, 512 },
+        { "Init.png", "Init_png", 294, 97 },
+        { "Folder.png", "Folder_png", 512, 512 },
+    };
+    for (const auto& icon : icons)
+    {
+        SCOPED_TRACE(icon.file);
+        const juce::Image image = embedded(icon.resource);
+        const juce::Image drawn = preset_images::draw(icon.file);
+        ASSERT_TRUE(image.isValid());
+        ASSERT_EQ(image.getWidth(), icon.width);
+        ASSERT_EQ(image.getHeight(), icon.height);
+        ASSERT_EQ(drawn.getBounds(), image.getBounds());
+
+        int opaque = 0, clear = 0, differing = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const juce::Colour pixel = image.getPixelAt(x, y);
+                opaque += pixel.getAlpha() == 255 ? 1 : 0;
+                clear += pixel.getAlpha() == 0 ? 1 : 0;
+                if (pixel.getAlpha() >= 64) // fainter edge pixels lose precision in the premultiplied image
+                {
+                    EXPECT_GE(std::min({ pixel.getRed(), pixel.getGreen(), pixel.getBlue() }), 250) << x << ", " << y;
+                }
+                differing += std::abs(pixel.getAlpha() - drawn.getPixelAt(x, y).getAlpha()) > 1 ? 1 : 0;
+            }
+        EXPECT_GT(opaque, image.getWidth() * image.getHeight() / 10);
+        EXPECT_GT(clear, image.getWidth() * image.getHeight() / 4);
+        EXPECT_EQ(differing, 0) << "resources/" << icon.file << " is not what quelbar_images draws";
+    }
+}
+
+// A library of 10,000 presets in ten folders: a tick of an idle strip must
+// not search them. Reports the times of a search, of an idle tick and of a
+// tick after a change (a search and a new menu).
+TEST_F(PresetStrip, TenThousandPresets)
+{
+    using clock = std::chrono::steady_clock;
+    const auto milliseconds = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+
+    for (int folder = 0; folder < 10; ++folder)
+        for (int i = 0; i < 1000; ++i)
+            touch(factory.getChildFile(juce::String::formatted("Bank %d", folder))
+                      .getChildFile(juce::String::formatted("Preset %d-%03d.tovk", folder, i)));
+    ageFolders(root);
+
+    auto start = clock::now();
+    strip();
+    const double opening = milliseconds(clock::now() - start);
+    ASSERT_EQ(Probe::presetBox(strip()).getNumItems(), 10000);
+
+    start = clock::now();
+    manager().refreshPresetList();
+    const double search = milliseconds(clock::now() - start);
+
+    std::vector<double> ticks;
+    for (int i = 0; i < 20; ++i)
+    {
+        start = clock::now();
+        strip().timerCallback();
+        ticks.push_back(milliseconds(clock::now() - start));
+    }
+    std::sort(ticks.begin(), ticks.end());
+    const double idleTick = ticks[ticks.size() / 2];
+
+    touch(factory.getChildFile("Bank 3").getChildFile("Added.tovk"));
+    start = clock::now();
+    strip().timerCallback();
+    const double changedTick = milliseconds(clock::now() - start);
+    EXPECT_EQ(Probe::presetBox(strip()).getNumItems(), 10001);
+
+    std::printf("10,000 presets: strip opened in %.1f ms; a search takes %.1f ms; an idle tick %.3f ms "
+                "(median of 20); a tick after a change %.1f ms\n",
+                opening, search, idleTick, changedTick);
+    RecordProperty("search_ms", std::to_string(search));
+    RecordProperty("idle_tick_ms", std::to_string(idleTick));
+    RecordProperty("changed_tick_ms", std::to_string(changedTick));
+    EXPECT_LT(idleTick, search / 20.0);
+}
