@@ -136,8 +136,12 @@ struct SynthEngine
     }
 
     // The delay line of one pitch shifter: 0 lowers the pitch, 1 raises it.
+    static constexpr int32_t delayIndex(int32_t voice, int32_t oscillator, int32_t upward)
+    {
+        return (voice * oscillatorsPerVoice + oscillator) * 2 + upward;
+    }
     DelayBuffer& delayFor(int32_t voice, int32_t oscillator, int32_t upward)
     {
-        return delays[(voice * oscillatorsPerVoice + oscillator) * 2 + upward];
+        return delays[delayIndex(voice, oscillator, upward)];
     }
 };
