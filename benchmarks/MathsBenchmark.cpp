@@ -97,14 +97,26 @@ void runSse2(benchmark::State& state, Function f)
     run(state, f, formOf(engine_maths::sse2Path(), f));
 }
 
-void runAvx2(benchmark::State& state, Function f)
+// A path the processor may lack (avx2Path, avx512Path).
+template <const engine_maths::VectorPath* (*path)()>
+void runIfPresent(benchmark::State& state, Function f)
 {
-    if (engine_maths::avx2Path() == nullptr)
+    if (path() == nullptr)
     {
-        state.SkipWithError("this processor has no AVX2");
+        state.SkipWithError("this processor lacks the instruction set");
         return;
     }
-    run(state, f, formOf(*engine_maths::avx2Path(), f));
+    run(state, f, formOf(*path(), f));
+}
+
+void runAvx2(benchmark::State& state, Function f)
+{
+    runIfPresent<engine_maths::avx2Path>(state, f);
+}
+
+void runAvx512(benchmark::State& state, Function f)
+{
+    runIfPresent<engine_maths::avx512Path>(state, f);
 }
 } // namespace
 
@@ -112,13 +124,16 @@ BENCHMARK_CAPTURE(run, cos_library, Function::cos, scalarLoop<libraryCos>);
 BENCHMARK_CAPTURE(run, cos_scalar, Function::cos, scalarLoop<engine_maths::cos>);
 BENCHMARK_CAPTURE(runSse2, cos_sse2, Function::cos);
 BENCHMARK_CAPTURE(runAvx2, cos_avx2, Function::cos);
+BENCHMARK_CAPTURE(runAvx512, cos_avx512, Function::cos);
 BENCHMARK_CAPTURE(run, tanh_library, Function::tanh, scalarLoop<libraryTanh>);
 BENCHMARK_CAPTURE(run, tanh_scalar, Function::tanh, scalarLoop<engine_maths::tanh>);
 BENCHMARK_CAPTURE(runSse2, tanh_sse2, Function::tanh);
 BENCHMARK_CAPTURE(runAvx2, tanh_avx2, Function::tanh);
+BENCHMARK_CAPTURE(runAvx512, tanh_avx512, Function::tanh);
 BENCHMARK_CAPTURE(run, exp_library, Function::exp, scalarLoop<libraryExp>);
 BENCHMARK_CAPTURE(run, exp_scalar, Function::exp, scalarLoop<engine_maths::exp>);
 BENCHMARK_CAPTURE(runSse2, exp_sse2, Function::exp);
 BENCHMARK_CAPTURE(runAvx2, exp_avx2, Function::exp);
+BENCHMARK_CAPTURE(runAvx512, exp_avx512, Function::exp);
 
 BENCHMARK_MAIN();

@@ -9,8 +9,10 @@
 
 namespace engine_maths
 {
-// EngineMathsAvx2.cpp: the AVX2 path, to be run only where the processor has it.
+// EngineMathsAvx2.cpp, EngineMathsAvx512.cpp: the AVX2 and AVX-512 paths, to
+// be run only where the processor has them.
 const VectorPath& avx2PathOfThisBuild();
+const VectorPath& avx512PathOfThisBuild();
 
 namespace
 {
@@ -186,6 +188,11 @@ const bool processorHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
+
+const bool processorHasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+}();
 } // namespace
 
 double cos(double x)
@@ -272,6 +279,11 @@ double cube(double x)
 const VectorPath* avx2Path()
 {
     return processorHasAvx2 ? &avx2PathOfThisBuild() : nullptr;
+}
+
+const VectorPath* avx512Path()
+{
+    return processorHasAvx512 ? &avx512PathOfThisBuild() : nullptr;
 }
 
 const VectorPath& vectorPath()

@@ -8,8 +8,8 @@
 //
 // Each function exists once as a scalar program. The array forms run that
 // same program on 2 lanes (SSE2) or 4 lanes (AVX2, chosen at run time when the
-// processor has it) and give, value by value, exactly the scalar function's
-// bits; the rare arguments outside a function's fast range go through the
+// processor has it), or 8 (AVX-512), and give, value by value, exactly the
+// scalar function's bits; the rare arguments outside a function's fast range go through the
 // scalar function lane by lane.
 //
 // What the engine gives them (per sample where a control or the pitch moves):
@@ -69,8 +69,10 @@ struct VectorPath
 
 // The path the array forms above use on this processor (AVX2 where it has
 // it, else SSE2), and each path by itself, for tests and benchmarks:
-// avx2Path() is null where the processor lacks AVX2.
+// avx2Path() and avx512Path() are null where the processor lacks AVX2 or
+// AVX-512. (The voices in lanes of eight run the AVX-512 programs inline.)
 const VectorPath& vectorPath();
 const VectorPath& sse2Path();
 const VectorPath* avx2Path();
+const VectorPath* avx512Path();
 } // namespace engine_maths

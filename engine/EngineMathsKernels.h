@@ -1,13 +1,17 @@
 // The per-lane programs of the engine's maths functions (EngineMaths.h),
 // written once over a lane type: plain double for the scalar functions, two
-// doubles for SSE2, four for AVX2. Every lane runs the same IEEE operations in
-// the same order, so a vector lane gives exactly the scalar bits.
+// doubles for SSE2, four for AVX2, eight for AVX-512. Every lane runs the same
+// IEEE operations in the same order, so a vector lane gives exactly the
+// scalar bits.
 //
 // The maths sources instantiate these for their ISA (EngineMathsSse2.cpp,
-// EngineMathsAvx2.cpp). A translation unit of the engine compiled for AVX2
-// may include this header too and call cosLanes<Avx2Lanes> and the like on
-// its own vectors, inline. Everything here has internal linkage, so no
-// function compiled for AVX2 can stand in for another unit's.
+// EngineMathsAvx2.cpp, EngineMathsAvx512.cpp). A translation unit of the
+// engine compiled for AVX2 or AVX-512 may include this header too and call
+// cosLanes<Avx2Lanes> and the like on its own vectors, inline; one that
+// switches its instruction set with GCC's target pragma (which leaves the
+// ISA macros alone) defines QUELBAR_MATHS_AVX2 or QUELBAR_MATHS_AVX512 first.
+// Everything here has internal linkage, so no function compiled for AVX2 or
+// AVX-512 can stand in for another unit's.
 #pragma once
 
 #include "EngineMaths.h"
@@ -16,7 +20,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__AVX2__)
+#if defined(__AVX2__) || defined(QUELBAR_MATHS_AVX2) || defined(QUELBAR_MATHS_AVX512)
 #include <immintrin.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
@@ -654,7 +658,7 @@ struct Sse2Lanes : VectorLanes<Double2, Bits2, 2>
 };
 #endif
 
-#if defined(__AVX2__)
+#if defined(__AVX2__) || defined(QUELBAR_MATHS_AVX2) || defined(QUELBAR_MATHS_AVX512)
 typedef double Double4 __attribute__((vector_size(32)));
 typedef uint64_t Bits4 __attribute__((vector_size(32)));
 
@@ -666,6 +670,21 @@ struct Avx2Lanes : VectorLanes<Double4, Bits4, 4>
     // Bit 1 of each mask lane picks the second of the pair {b, a}.
     static D pick(U m, double a, double b) { return (D)_mm256_permutevar_pd(_mm256_set_pd(a, b, a, b), (__m256i)m); }
     static D gather(const double* table, U index) { return (D)_mm256_i64gather_pd(table, (__m256i)index, 8); }
+};
+#endif
+
+#if (defined(__AVX512F__) && defined(__AVX512DQ__)) || defined(QUELBAR_MATHS_AVX512)
+typedef double Double8 __attribute__((vector_size(64)));
+typedef uint64_t Bits8 __attribute__((vector_size(64)));
+
+struct Avx512Lanes : VectorLanes<Double8, Bits8, 8>
+{
+    static bool any(M m) { return _mm512_movepi64_mask((__m512i)m) != 0; }
+    static bool all(M m) { return _mm512_movepi64_mask((__m512i)m) == 0xff; }
+    static D gather(const double* table, U index)
+    {
+        return (D)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xff, (__m512i)index, table, 8);
+    }
 };
 #endif
 } // namespace maths_kernels

@@ -101,6 +101,13 @@ TEST(MathsVectors, EveryVectorPathGivesTheScalarBits)
         EXPECT_EQ(avx2->width, 4);
         paths.push_back({ "AVX2", avx2 });
     }
+    if (const VectorPath* avx512 = engine_maths::avx512Path())
+    {
+        EXPECT_EQ(avx512->width, 8);
+        paths.push_back({ "AVX-512", avx512 });
+    }
+    else
+        std::printf("This processor has no AVX-512: its path is not compared.\n");
 
     for (const Function& f : functions())
     {
@@ -129,11 +136,11 @@ TEST(MathsVectors, EveryVectorPathGivesTheScalarBits)
             EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), y.begin(),
                                    [](double a, double b) { return toBits(a) == toBits(b); }))
                 << f.name << " " << path.name << " in place";
-            for (int32_t length = 0; length < 8; ++length)
+            for (int32_t length = 0; length < 16; ++length)
             {
-                std::vector<double> shortOut(8, 7.0);
+                std::vector<double> shortOut(16, 7.0);
                 f.run(path.path, x.data(), shortOut.data(), length);
-                for (int32_t i = 0; i < 8; ++i)
+                for (int32_t i = 0; i < 16; ++i)
                     EXPECT_EQ(toBits(shortOut[i]), toBits(i < length ? expected[i] : 7.0))
                         << f.name << " " << path.name << " length " << length;
             }
