@@ -75,6 +75,14 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+// The same samples and the same positions, written pages and finite flag.
+bool sameLine(const DelayBuffer& a, const DelayBuffer& b)
+{
+    return std::memcmp(a.samples, b.samples, DelayBuffer::ringLength * sizeof(double)) == 0
+        && a.readIndex == b.readIndex && a.writeIndex == b.writeIndex && a.holdsNonFinite == b.holdsNonFinite
+        && std::memcmp(a.writtenPages, b.writtenPages, sizeof a.writtenPages) == 0;
+}
+
 class LanePaths : public testing::TestWithParam<int32_t>
 {
 };
@@ -104,11 +112,66 @@ TEST_P(LanePaths, GiveTheBitsAndStateOfTheVoicesRunOneByOne)
                 EXPECT_EQ(std::memcmp(&a->voices[slot], &b->voices[slot], sizeof(EngineVoice)), 0)
                     << "voice " << slot << ", seed " << seed << " at " << rate;
             for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
-                EXPECT_EQ(std::memcmp(a->delays[i].samples, b->delays[i].samples, DelayBuffer::ringLength * sizeof(double)), 0)
-                    << "line " << i << ", seed " << seed << " at " << rate;
+                EXPECT_TRUE(sameLine(a->delays[i], b->delays[i])) << "line " << i << ", seed " << seed << " at " << rate;
             SynthEngine::destroy(a);
             SynthEngine::destroy(b);
         }
+}
+
+// At detune 0 the shifters skip reading lines of finite samples; a line that
+// holds an infinity or NaN is read, and its voice's sound carries it (a
+// copy scaled by 0 is NaN then).
+TEST_P(LanePaths, ReadTheLinesThatHoldANonFiniteSampleAtDetuneZero)
+{
+    if (GetParam() > voice_lanes::widestPath())
+        GTEST_SKIP() << "this processor has no lanes of " << GetParam();
+
+    struct Poison
+    {
+        int32_t slot, oscillator, upward;
+        double value;
+    };
+    const Poison poisons[] = { { 8, oscA, 0, std::nan("") }, { 3, oscA, 1, HUGE_VAL }, { 15, oscB, 0, -HUGE_VAL } };
+
+    Played out[2];
+    SynthEngine* engines[2] = {};
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        SynthEngine* e = engines[run] = SynthEngine::create(48000.0);
+        e->lanePath = run == 0 ? voice_lanes::scalar : GetParam();
+        SynthEngine::setSampleRate(e, 48000.0, 64);
+        SynthEngine::setParameter(e, ep::OscBvol, 0.0);
+        for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
+        {
+            SynthEngine::setParameter(e, ep::noteA + slot, 40 + 2 * slot);
+            SynthEngine::setParameter(e, ep::velA + slot, 100);
+        }
+        std::vector<double> in(64), left(64), right(64);
+        double* inputs[] = { in.data() };
+        double* outputs[] = { left.data(), right.data() };
+        for (int32_t block = 0; block < 6; ++block)
+        {
+            if (block == 3)
+                for (const Poison& p : poisons)
+                {
+                    DelayBuffer& line = e->delayFor(p.slot, p.oscillator, p.upward);
+                    for (int32_t i = 0; i < DelayBuffer::ringLength; ++i)
+                        line.samples[i] = p.value;
+                    DelayBuffer::write(line, p.value); // and marks the line
+                }
+            out[run].codes.push_back(SynthEngine::perform(e, inputs, outputs, 64));
+            out[run].left.insert(out[run].left.end(), left.begin(), left.end());
+            out[run].right.insert(out[run].right.end(), right.begin(), right.end());
+        }
+    }
+    EXPECT_EQ(out[0].codes, out[1].codes);
+    EXPECT_TRUE(sameBits(out[0].left, out[1].left));
+    EXPECT_TRUE(sameBits(out[0].right, out[1].right));
+    EXPECT_FALSE(std::isfinite(out[0].left.back())) << "a poisoned line is heard";
+    for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
+        EXPECT_TRUE(sameLine(engines[0]->delays[i], engines[1]->delays[i])) << "line " << i;
+    SynthEngine::destroy(engines[0]);
+    SynthEngine::destroy(engines[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LanePaths, testing::Values(voice_lanes::sse2, voice_lanes::avx2, voice_lanes::avx512),
