@@ -24,7 +24,8 @@ constexpr double highestHostTempo = 100000.0;
 // out before the framework's reader sees them, which cannot take them.
 bool isPlainFiniteNumber(const juce::String& text)
 {
-    juce::String::CharPointerType p = text.trim().getCharPointer();
+    const juce::String trimmed = text.trim(); // outlives the walk over its characters
+    juce::String::CharPointerType p = trimmed.getCharPointer();
     if (*p == '-' || *p == '+')
         ++p;
     int digits = 0;
@@ -381,6 +382,7 @@ void TovkAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     if (!skipThemeAndPresetDirectory)
     {
+        // The block's theme is there only when it names one of the themes.
         if (document->hasAttribute("Theme"))
             themeName.set(document->getStringAttribute("Theme"));
 

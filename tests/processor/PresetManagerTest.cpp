@@ -369,6 +369,12 @@ TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
     setCutoff(*processor, 1000.0f);
     juce::MemoryBlock state;
     processor->getStateInformation(state);
+    const std::string text(static_cast<const char*>(state.getData()) + 8, state.getSize() - 9);
+    const auto stateWith = [&text](const std::string& from, const std::string& to) {
+        std::string changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        return blockOf(changed);
+    };
     const auto paddedTo = [&state](juce::int64 size) {
         juce::MemoryBlock padded(state);
         padded.setSize(static_cast<size_t>(size), true); // the length field still ends the text
@@ -390,6 +396,13 @@ TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
               writeFile(f, blockOf("<!DOCTYPE Parameters [<!ENTITY a \"aaaaaaaa\">]><Parameters PresetName=\"&a;&a;\"/>"));
           },
           false },
+        { "an instruction and text in an element",
+          [](const juce::File& f) { writeFile(f, blockOf("<Parameters><?x?>t</Parameters>")); }, false },
+        { "an unterminated reference", [](const juce::File& f) { writeFile(f, blockOf("<Parameters PresetName=\"&#x")); }, false },
+        { "two values", [&](const juce::File& f) { writeFile(f, stateWith("value=\"1000.0\"", "value=\"1000.0\" value=\"5000\"")); },
+          false },
+        { "an overlong form", [&](const juce::File& f) { writeFile(f, stateWith("Quelbar", "Q\xc0\xaf")); }, false },
+        { "blanks around a value", [&](const juce::File& f) { writeFile(f, stateWith("\"1000.0\"", "\" 1000.0 \"")); }, true },
         { "beyond the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes + 1)); }, false },
         { "a folder", [](const juce::File& f) { f.createDirectory(); }, false },
         { "a pipe", [](const juce::File& f) { ASSERT_EQ(mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
