@@ -92,6 +92,14 @@ bool anyFolderChanged(const std::vector<PresetManager::FolderStamp>& stamps)
     return false;
 }
 
+// A regular file, or a link that ends at one: no pipe, device, socket or
+// dangling link is a preset.
+bool isRegularFile(const juce::File& file)
+{
+    std::error_code error;
+    return fs::is_regular_file(toPath(file), error);
+}
+
 // Every preset file under folder at any depth, in search order. Each real
 // folder is searched once, however many links lead to it, so a link back up
 // the tree neither loops nor lists a file twice. Each folder's time is noted
@@ -137,7 +145,7 @@ juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<Pr
 
         if (isDirectory)
             enter(file);
-        else if (file.getFileName().matchesWildcard(presetWildcard, ignoreCase))
+        else if (file.getFileName().matchesWildcard(presetWildcard, ignoreCase) && isRegularFile(file))
             found.add(file);
     }
     return found;
@@ -147,9 +155,7 @@ juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<Pr
 // of 1 to maxBlockBytes bytes, read completely.
 bool readPresetFile(const juce::File& file, juce::MemoryBlock& bytes)
 {
-    const fs::path path = toPath(file);
-    std::error_code error;
-    if (path.empty() || !fs::is_regular_file(path, error))
+    if (!isRegularFile(file))
         return false;
 
     juce::FileInputStream input(file);

@@ -253,6 +253,22 @@ TEST_F(PresetLibrary, ListsByCodePointLeavingOutInit)
     EXPECT_EQ(manager().getPresetPath(4), juce::File());
 }
 
+// Only regular files are presets (through a link too): pipes, devices and
+// links to them or to nothing are neither listed nor counted as programs.
+TEST_F(PresetLibrary, ListsOnlyRegularFiles)
+{
+    writeFile(factory.getChildFile("Real.tovk"), bytesOf("x"));
+    ASSERT_EQ(mkfifo(factory.getChildFile("Pipe.tovk").getFullPathName().toRawUTF8(), 0600), 0);
+    fs::create_symlink(pathOf(factory.getChildFile("Real.tovk")), pathOf(factory.getChildFile("Link.tovk")));
+    fs::create_symlink(pathOf(factory.getChildFile("Pipe.tovk")), pathOf(factory.getChildFile("PipeLink.tovk")));
+    fs::create_symlink("/dev/null", pathOf(factory.getChildFile("Device.tovk")));
+    fs::create_symlink(pathOf(factory.getChildFile("Gone")), pathOf(factory.getChildFile("Gone.tovk")));
+
+    manager().refreshPresetList();
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("Link", "Real"));
+    EXPECT_EQ(TovkAudioProcessor().getNumPrograms(), 3);
+}
+
 // Presets of one name in different folders stand together; showing all
 // lists the whole tree.
 TEST_F(PresetLibrary, EqualNamesStandTogetherAndAllShowsTheTree)
