@@ -67,8 +67,14 @@ bool TovkAudioProcessor::isInternalParameterUpdate() const
     return internalUpdateOwner == this;
 }
 
+// The stereo output is active by default: a host that turns on only the
+// buses a plug-in flags so would otherwise get no sound at all. The input,
+// which the instrument never reads, stays off until a host turns it on.
 TovkAudioProcessor::TovkAudioProcessor()
-    : valueTreeState(*this, nullptr, "Parameters", createParameterLayout()),
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), false)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState(*this, nullptr, "Parameters", createParameterLayout()),
       presetManager(*this),
       engineState(SynthEngine::create(engineStartRate))
 {
