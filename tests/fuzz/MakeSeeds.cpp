@@ -6,6 +6,7 @@
 // the text or lost settings. engine/: parameter records for the engine
 // target (notes, extreme and non-numbers, indices outside the table).
 #include "../processor/ProcessorProbe.h"
+#include "../processor/StateBlockText.h"
 
 #include "processor/StateBlock.h"
 
@@ -31,20 +32,9 @@ void write(const char* subfolder, const char* name, const void* data, size_t siz
     }
 }
 
-std::string textOf(const juce::MemoryBlock& block)
-{
-    return std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
-}
-
 void writeBlock(const char* name, const std::string& text)
 {
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(static_cast<int>(state_block::magic));
-    out.writeInt(static_cast<int>(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    out.flush();
+    const juce::MemoryBlock block = blockOf(text);
     write("state", name, block.getData(), block.getSize());
 }
 

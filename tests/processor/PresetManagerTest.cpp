@@ -4,6 +4,7 @@
 #include "presets/PresetManager.h"
 #include "processor/StateBlock.h"
 #include "ProcessorProbe.h"
+#include "StateBlockText.h"
 
 #include <gtest/gtest.h>
 
@@ -76,19 +77,6 @@ struct CountingProcessor : TovkAudioProcessor
 juce::MemoryBlock bytesOf(const std::string& text)
 {
     return juce::MemoryBlock(text.data(), text.size());
-}
-
-// A block around any XML text.
-juce::MemoryBlock blockOf(const std::string& xml)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(static_cast<int>(state_block::magic));
-    out.writeInt(static_cast<int>(xml.size()));
-    out.write(xml.data(), xml.size());
-    out.writeByte(0);
-    out.flush();
-    return block;
 }
 
 void writeFile(const juce::File& file, const juce::MemoryBlock& bytes)
@@ -385,7 +373,7 @@ TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
     setCutoff(*processor, 1000.0f);
     juce::MemoryBlock state;
     processor->getStateInformation(state);
-    const std::string text(static_cast<const char*>(state.getData()) + 8, state.getSize() - 9);
+    const std::string text = textOf(state);
     const auto stateWith = [&text](const std::string& from, const std::string& to) {
         std::string changed = text;
         changed.replace(changed.find(from), from.size(), to);

@@ -3,6 +3,7 @@
 // preset folder, blocks that are odd or hostile, the host program list over
 // the preset library, and a mutation run over blocks.
 #include "ProcessorProbe.h"
+#include "StateBlockText.h"
 
 #include "processor/StateBlock.h"
 
@@ -25,24 +26,6 @@ juce::MemoryBlock save(TovkAudioProcessor& processor)
 void restore(TovkAudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-}
-
-// A block around any text, with the length field given or the text's own.
-juce::MemoryBlock blockOf(const std::string& text, juce::int64 length = -1)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(static_cast<int>(state_block::magic));
-    out.writeInt(static_cast<int>(length >= 0 ? length : static_cast<juce::int64>(text.size())));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
-
-std::string textOf(const juce::MemoryBlock& block)
-{
-    return std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
 }
 
 juce::String replaced(const juce::MemoryBlock& block, const juce::String& from, const juce::String& to)
