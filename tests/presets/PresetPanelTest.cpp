@@ -109,13 +109,19 @@ void touch(const juce::File& file)
     writeFile(file, juce::MemoryBlock("x", 1));
 }
 
-// Every folder under the root (and the root) as if last changed an hour ago.
+// Every folder under the root (and the root) as if last changed that much
+// from now.
+void dateFolders(const juce::File& root, std::chrono::hours fromNow)
+{
+    const auto time = fs::file_time_type::clock::now() + fromNow;
+    fs::last_write_time(root.getFullPathName().toStdString(), time);
+    for (const juce::File& folder : root.findChildFiles(juce::File::findDirectories, true, "*"))
+        fs::last_write_time(folder.getFullPathName().toStdString(), time);
+}
+
 void ageFolders(const juce::File& root)
 {
-    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(root.getFullPathName().toStdString(), anHourAgo);
-    for (const juce::File& folder : root.findChildFiles(juce::File::findDirectories, true, "*"))
-        fs::last_write_time(folder.getFullPathName().toStdString(), anHourAgo);
+    dateFolders(root, std::chrono::hours(-1));
 }
 
 // Each test starts without a preset tree, with a prepared processor (the
@@ -281,6 +287,24 @@ TEST_F(PresetStrip, TheTimerRescansWhenAFolderChanged)
         EXPECT_EQ(items(), c.listed);
         EXPECT_EQ(categories(), c.categories);
     }
+}
+
+// Folders unpacked from an archive made in a later time zone carry times
+// hours ahead: an idle tick still searches nothing, and a change is found.
+TEST_F(PresetStrip, FoldersDatedAheadAreNotSearchedAtEveryTick)
+{
+    touch(factory.getChildFile("Pack").getChildFile("Warm.tovk"));
+    dateFolders(root, std::chrono::hours(15));
+    strip();
+    const juce::uint32 scanned = manager().getPresetListGeneration();
+
+    tick();
+    tick();
+    EXPECT_EQ(manager().getPresetListGeneration(), scanned) << "an idle tick searched the folders";
+
+    touch(factory.getChildFile("Pack").getChildFile("Cold.tovk"));
+    tick();
+    EXPECT_EQ(items(), juce::StringArray("Cold", "Warm"));
 }
 
 // Columns of 21 items up to 100 presets, past 100 five columns at most.
