@@ -246,19 +246,23 @@ TEST_F(PresetStrip, ListsFollowTheFolders)
     EXPECT_EQ(shown(), " Quelbar ");
 }
 
-// The timer searches the folders again only when one of them has changed
-// (or a different folder is browsed), and then within one tick.
+// The strip searches the folders again only when one of them has changed
+// (or a different folder is browsed), and then within one tick; opening it
+// searches them once, and a step to another preset not at all.
 TEST_F(PresetStrip, TheTimerRescansWhenAFolderChanged)
 {
     touch(factory.getChildFile("Old").getChildFile("Warm.tovk"));
     touch(factory.getChildFile("Bright.tovk"));
     ageFolders(root);
+    const juce::uint32 before = manager().getPresetListGeneration();
     strip();
     const juce::uint32 scanned = manager().getPresetListGeneration();
+    EXPECT_EQ(scanned, before + 1) << "opening the strip searched the folders more than once";
 
     tick();
     tick();
-    EXPECT_EQ(manager().getPresetListGeneration(), scanned) << "an idle tick searched the folders";
+    click("next"); // to Bright.tovk, which is no preset and loads nothing
+    EXPECT_EQ(manager().getPresetListGeneration(), scanned) << "an idle tick or a step searched the folders";
 
     const struct
     {
