@@ -9,6 +9,8 @@
 
 #include "presets/PresetManager.h"
 #include "processor/ProcessorProbe.h"
+#include "../MessagePump.h"
+#include "../PixelProbe.h"
 #include "../SnapshotPng.h"
 
 #include "BinaryData.h"
@@ -24,13 +26,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own message dispatch (juce_events): one pending message, or false
-// when none is waiting.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace fs = std::filesystem;
 
@@ -80,14 +75,6 @@ struct PresetPanelProbe
 namespace
 {
 using Probe = PresetPanelProbe;
-
-// Every message waiting on the message thread (asynchronous combo-box changes).
-void pump()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 
 juce::StringArray itemTexts(juce::ComboBox& box)
 {
@@ -139,7 +126,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        pump();
+        dispatchPendingMessages();
         source.reset();
         playing.reset();
         clearTree();
@@ -164,13 +151,13 @@ protected:
         panel->stopTimer();
         Probe::takeOverDialogs(*panel, dialogs);
         panel->setSize(1880, 70);
-        pump();
+        dispatchPendingMessages();
     }
 
     void tick()
     {
         strip().timerCallback();
-        pump();
+        dispatchPendingMessages();
     }
 
     juce::String shown() { return Probe::presetBox(strip()).getText(); }
@@ -180,14 +167,14 @@ protected:
     void click(const char* name)
     {
         Probe::click(strip(), name);
-        pump();
+        dispatchPendingMessages();
     }
 
     void chooseCategory(const juce::String& category)
     {
         juce::ComboBox& box = Probe::categoryBox(strip());
         box.setSelectedItemIndex(categories().indexOf(category), juce::sendNotificationSync);
-        pump();
+        dispatchPendingMessages();
     }
 
     // A preset file whose cut-off is `hertz`, made by a processor of its own.
@@ -379,7 +366,7 @@ TEST_F(PresetStrip, PreviousAndNextWrapAround)
     // The strip may go while its box's change is still on its way.
     Probe::click(strip(), "next");
     panel.reset();
-    pump();
+    dispatchPendingMessages();
 }
 
 TEST_F(PresetStrip, InitLoadsTheInitPreset)
@@ -641,12 +628,6 @@ TEST_F(PresetStrip, Layout)
 
 namespace
 {
-bool near(juce::Colour a, juce::Colour b, int tolerance = 2)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
-}
-
 // The colour most pixels of an icon's opaque middle have, and their share.
 juce::Colour iconColour(const juce::Image& image, juce::Rectangle<int> area, const juce::Image& icon)
 {
@@ -709,8 +690,8 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
 
         EXPECT_EQ(image.getPixelAt(3, 3), juce::Colour(0xff000000));
         EXPECT_EQ(image.getPixelAt(1860, 35), juce::Colour(0xff000000));
-        EXPECT_TRUE(near(image.getPixelAt(440, 55), bar)) << image.getPixelAt(440, 55).toDisplayString(true);
-        EXPECT_TRUE(near(image.getPixelAt(1420, 14), bar)) << image.getPixelAt(1420, 14).toDisplayString(true);
+        EXPECT_TRUE(isNear(image.getPixelAt(440, 55), bar, 2)) << image.getPixelAt(440, 55).toDisplayString(true);
+        EXPECT_TRUE(isNear(image.getPixelAt(1420, 14), bar, 2)) << image.getPixelAt(1420, 14).toDisplayString(true);
 
         const std::pair<const char*, const char*> icons[] = {
             { "save", "Save_png" }, { "load", "Load_png" }, { "init", "Init_png" }, { "folder", "Folder_png" },
@@ -721,7 +702,7 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
             const juce::Image icon = embedded(resource);
             juce::Button& b = dynamic_cast<juce::Button&>(Probe::child(strip(), button));
             const juce::Colour normal = iconColour(image, b.getBounds(), icon);
-            EXPECT_TRUE(near(normal, juce::String(button) == "folder" ? juce::Colour(0xff000000) : bar))
+            EXPECT_TRUE(isNear(normal, juce::String(button) == "folder" ? juce::Colour(0xff000000) : bar, 2))
                 << normal.toDisplayString(true);
 
             b.setState(juce::Button::buttonOver);
