@@ -67,7 +67,9 @@ bool samePath(const fs::path& a, const fs::path& b)
 // A folder's modification time as a scan starting at scanStart sees it.
 // Times within this much of the scan's start are not relied on: a change in
 // the same tick of the file system's clock (a few milliseconds on Linux, two
-// seconds on FAT) would leave the time as it was.
+// seconds on FAT) would leave the time as it was. A time further ahead is
+// relied on (folders unpacked from an archive made in a later time zone
+// carry such times for hours): a change now would set an earlier one.
 constexpr auto unreliableAge = std::chrono::seconds(2);
 
 PresetManager::FolderStamp stampOf(const fs::path& folder, fs::file_time_type scanStart)
@@ -76,7 +78,8 @@ PresetManager::FolderStamp stampOf(const fs::path& folder, fs::file_time_type sc
     const fs::file_time_type modified = fs::last_write_time(folder, error);
     if (error)
         return { folder, fs::file_time_type::min(), true };
-    return { folder, modified, modified > scanStart - unreliableAge };
+    const bool recent = modified > scanStart - unreliableAge && modified < scanStart + unreliableAge;
+    return { folder, modified, recent };
 }
 
 bool anyFolderChanged(const std::vector<PresetManager::FolderStamp>& stamps)
@@ -90,6 +93,14 @@ bool anyFolderChanged(const std::vector<PresetManager::FolderStamp>& stamps)
             return true;
     }
     return false;
+}
+
+// A regular file, or a link that ends at one: no pipe, device, socket or
+// dangling link is a preset.
+bool isRegularFile(const juce::File& file)
+{
+    std::error_code error;
+    return fs::is_regular_file(toPath(file), error);
 }
 
 // Every preset file under folder at any depth, in search order. Each real
@@ -137,7 +148,7 @@ juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<Pr
 
         if (isDirectory)
             enter(file);
-        else if (file.getFileName().matchesWildcard(presetWildcard, ignoreCase))
+        else if (file.getFileName().matchesWildcard(presetWildcard, ignoreCase) && isRegularFile(file))
             found.add(file);
     }
     return found;
@@ -147,9 +158,7 @@ juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<Pr
 // of 1 to maxBlockBytes bytes, read completely.
 bool readPresetFile(const juce::File& file, juce::MemoryBlock& bytes)
 {
-    const fs::path path = toPath(file);
-    std::error_code error;
-    if (path.empty() || !fs::is_regular_file(path, error))
+    if (!isRegularFile(file))
         return false;
 
     juce::FileInputStream input(file);

@@ -60,8 +60,9 @@ public:
     // Lists. Categories: "All", "Factory", "User", then the root's other
     // sub-folders (not "Init") in the order the folder listing yields them.
     // Presets: every "*.tovk" file under the current folder (the root while
-    // showing all) at any depth, each real folder searched once however
-    // symbolic links lead back to it; "Init" is left out; sorted by name in
+    // showing all) at any depth that is a regular file or a link to one (no
+    // pipe or device), each real folder searched once however symbolic
+    // links lead back to it; "Init" is left out; sorted by name in
     // code-point order, equal names in search order.
     void refreshCategories();
     void refreshPresetList();

@@ -255,28 +255,27 @@ void PresetPanel::timerCallback()
         showName(juce::sendNotificationAsync);
     }
 
-    // Searched again only when the folders may have changed: with thousands of
-    // presets a search costs far more than a tick may.
-    if (manager().presetListMayBeStale())
-        manager().refreshPresetList();
-    showPresetList();
-    if (manager().categoriesMayBeStale())
-        manager().refreshCategories();
-    showCategoryList();
+    refreshPresetList();
+    refreshCategoryList();
 
     processor.reportPresetNameOnce.store(true);
     processor.updateHostDisplay();
 }
 
+// The folders are searched again only when the manager finds that they may
+// have changed: with thousands of presets a search costs far more than a
+// tick, or a step to the next preset, may.
 void PresetPanel::refreshPresetList()
 {
-    manager().refreshPresetList();
+    if (manager().presetListMayBeStale())
+        manager().refreshPresetList();
     showPresetList();
 }
 
 void PresetPanel::refreshCategoryList()
 {
-    manager().refreshCategories();
+    if (manager().categoriesMayBeStale())
+        manager().refreshCategories();
     showCategoryList();
 }
 

@@ -11,9 +11,11 @@
 //
 // Every 100 ms the strip follows the manager's name and the host's program
 // changes, tells the host the current preset's name, and brings both boxes up
-// to date. The preset folders are searched again only when the manager finds
-// that they may have changed (a folder's modification time, a different
-// folder browsed), so a large library costs an idle strip next to nothing.
+// to date. The preset folders are searched again, then and whenever the strip
+// brings its boxes up to date, only when the manager finds that they may have
+// changed (a folder's modification time, a different folder browsed), so a
+// large library costs an idle strip next to nothing, and opening the strip or
+// stepping through the presets no search of folders that have not changed.
 //
 // The file dialogs are JUCE's own (on Windows the system's), in a window of
 // their own; a save always writes a ".tovk" file and asks before it replaces
@@ -62,7 +64,8 @@ private:
     void addImageButton(juce::ImageButton& button, const void* pngData, int pngSize, juce::Colour colour);
     void recolourImageButtons();
 
-    // Rescans the folders through the manager, then brings the box up to date.
+    // Rescan the folders through the manager when they may have changed,
+    // then bring the box up to date.
     void refreshPresetList();
     void refreshCategoryList();
     // Rebuild a box when the manager's list differs from the one it shows.

@@ -1,95 +1,80 @@
 #include "processor/StateBlock.h"
 
+#include "processor/ParameterLayout.h"
+#include "processor/StateXml.h"
+#include "processor/ThemeNames.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace
 {
-// Deeper than the two levels of a state, shallow enough for the recursive
-// parser's stack.
-constexpr int deepestNesting = 64;
+// The root's attributes a state carries; any other is left behind.
+constexpr const char* knownRootAttributes[] = { "PresetName", "presetDirectory", "Theme", "Tags", "PluginName" };
 
-// Walks the markup as the parser will and tells whether elements nest deeper
-// than the limit. Comments, sections and quoted attribute values are skipped,
-// so that nothing inside them counts as a tag.
-bool nestsTooDeeply(const juce::String& text)
+bool isKnownRootAttribute(const std::string& name)
 {
-    juce::String::CharPointerType p = text.getCharPointer();
-    int depth = 0;
-
-    const auto skipPast = [&p](const char* end) {
-        const int index = p.indexOf(juce::CharPointer_ASCII(end));
-        if (index < 0)
-            return false;
-        p += index + static_cast<int>(std::strlen(end));
-        return true;
-    };
-
-    while (!p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        if (p.compareUpTo(juce::CharPointer_ASCII("<!--"), 4) == 0)
-        {
-            if (!skipPast("-->"))
-                return false;
-        }
-        else if (p.compareUpTo(juce::CharPointer_ASCII("<![CDATA["), 9) == 0)
-        {
-            if (!skipPast("]]>"))
-                return false;
-        }
-        else if (p[1] == '?')
-        {
-            if (!skipPast("?>"))
-                return false;
-        }
-        else if (p[1] == '!' || p[1] == '/')
-        {
-            if (p[1] == '/')
-                --depth;
-            if (!skipPast(">"))
-                return false;
-        }
-        else
-        {
-            // A start tag: its attributes, up to the closing '>' outside quotes.
-            ++p;
-            juce::juce_wchar quote = 0;
-            juce::juce_wchar previous = 0;
-            while (!p.isEmpty())
-            {
-                const juce::juce_wchar c = *p;
-                ++p;
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                {
-                    if (previous != '/' && ++depth > deepestNesting)
-                        return true;
-                    break;
-                }
-                previous = c;
-            }
-        }
-    }
-    return false;
+    return std::any_of(std::begin(knownRootAttributes), std::end(knownRootAttributes),
+                       [&name](const char* known) { return name == known; });
 }
 
-bool declaresDocumentTypeOrEntities(const juce::String& text)
+// The host parameter's position, or -1 for an ID no parameter has.
+int hostParameterPosition(const std::string& id)
 {
-    return text.contains("<!DOCTYPE") || text.contains("<!ENTITY");
+    for (int i = 0; i < hostParameterCount; ++i)
+        if (id == hostParameters[static_cast<size_t>(i)].id)
+            return i;
+    return -1;
+}
+
+const state_xml::Attribute* findAttribute(const state_xml::Element& element, const char* name)
+{
+    for (const state_xml::Attribute& attribute : element.attributes)
+        if (attribute.name == name)
+            return &attribute;
+    return nullptr;
+}
+
+juce::String textOf(const std::string& utf8)
+{
+    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+// The state as the instrument knows it, built from what the reader accepted:
+// the root's known attributes (a theme only when it is one of the themes)
+// and one "PARAM" with its "id" and "value" per host parameter. Everything
+// else is left behind, so that no later save carries it on. Two elements
+// for one parameter make no state: no instrument writes them, and either
+// reading would lose the other.
+std::unique_ptr<juce::XmlElement> stateOf(const state_xml::Element& root)
+{
+    auto state = std::make_unique<juce::XmlElement>(textOf(root.name));
+
+    for (const state_xml::Attribute& attribute : root.attributes)
+        if (isKnownRootAttribute(attribute.name)
+            && (attribute.name != "Theme" || theme_names::isThemeName(attribute.value)))
+            state->setAttribute(textOf(attribute.name), textOf(attribute.value));
+
+    std::array<bool, hostParameterCount> seen {};
+    for (const state_xml::Element& child : root.children)
+    {
+        const state_xml::Attribute* id = findAttribute(child, "id");
+        const int position = child.name == "PARAM" && id != nullptr ? hostParameterPosition(id->value) : -1;
+        if (position < 0)
+            continue;
+        if (seen[static_cast<size_t>(position)])
+            return nullptr;
+        seen[static_cast<size_t>(position)] = true;
+
+        juce::XmlElement* parameter = state->createNewChildElement("PARAM");
+        parameter->setAttribute("id", textOf(id->value));
+        if (const state_xml::Attribute* value = findAttribute(child, "value"))
+            parameter->setAttribute("value", textOf(value->value));
+    }
+    return state;
 }
 } // namespace
 
@@ -109,14 +94,17 @@ std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes)
         return nullptr;
 
     const int textBytes = std::min(sizeInBytes - 8, static_cast<int>(length));
-    if (textBytes > maxTextBytes || !juce::CharPointer_UTF8::isValidString(bytes + 8, textBytes))
+    if (textBytes > maxTextBytes)
         return nullptr;
 
-    const juce::String text = juce::String::fromUTF8(bytes + 8, textBytes);
-    if (declaresDocumentTypeOrEntities(text) || nestsTooDeeply(text))
-        return nullptr;
+    // The text ends at its first zero byte, as the framework reads a block:
+    // a length beyond the data takes the block's closing zero with it.
+    const char* text = bytes + 8;
+    const auto* zero = static_cast<const char*>(std::memchr(text, 0, static_cast<size_t>(textBytes)));
+    const size_t textLength = zero != nullptr ? static_cast<size_t>(zero - text) : static_cast<size_t>(textBytes);
 
-    return juce::parseXML(text);
+    const std::optional<state_xml::Element> root = state_xml::parse(text, textLength);
+    return root.has_value() ? stateOf(*root) : nullptr;
 }
 
 bool holdsParameterState(const void* data, int sizeInBytes)

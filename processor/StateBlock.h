@@ -21,11 +21,17 @@ constexpr juce::int64 maxBlockBytes = maxTextBytes + 9;
 // The document type of the parameter state.
 inline const char* const stateType = "Parameters";
 
-// The XML document of a block, or nullptr when the bytes are not one: fewer
+// The state a block holds, or nullptr when the bytes are not one: fewer
 // than 9 bytes, another magic, a length of 0 or with its top bit set, text
-// beyond the size limit, text that is not UTF-8, declares a document type or
-// entities, nests elements deeper than any state does, or does not parse.
-// A length beyond the bytes present ends the text at the end of the data.
+// beyond the size limit, text the strict reader refuses (StateXml.h), or two
+// "PARAM" elements for one parameter. A length beyond the bytes present ends
+// the text at the end of the data; the text ends at its first zero byte.
+//
+// The state is built from what the reader accepted, and holds only what the
+// instrument knows: the root (with its own tag) and its attributes
+// "PresetName", "presetDirectory", "Theme" (when it names one of the
+// themes), "Tags" and "PluginName" in the block's order, and one "PARAM"
+// with "id" and "value" per host parameter the block names.
 std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes);
 
 // Whether the bytes are a block whose document is the parameter state (its

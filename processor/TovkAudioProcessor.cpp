@@ -24,7 +24,8 @@ constexpr double highestHostTempo = 100000.0;
 // out before the framework's reader sees them, which cannot take them.
 bool isPlainFiniteNumber(const juce::String& text)
 {
-    juce::String::CharPointerType p = text.trim().getCharPointer();
+    const juce::String trimmed = text.trim(); // outlives the walk over its characters
+    juce::String::CharPointerType p = trimmed.getCharPointer();
     if (*p == '-' || *p == '+')
         ++p;
     int digits = 0;
@@ -66,8 +67,14 @@ bool TovkAudioProcessor::isInternalParameterUpdate() const
     return internalUpdateOwner == this;
 }
 
+// The stereo output is active by default: a host that turns on only the
+// buses a plug-in flags so would otherwise get no sound at all. The input,
+// which the instrument never reads, stays off until a host turns it on.
 TovkAudioProcessor::TovkAudioProcessor()
-    : valueTreeState(*this, nullptr, "Parameters", createParameterLayout()),
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), false)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState(*this, nullptr, "Parameters", createParameterLayout()),
       presetManager(*this),
       engineState(SynthEngine::create(engineStartRate))
 {
@@ -381,6 +388,7 @@ void TovkAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     if (!skipThemeAndPresetDirectory)
     {
+        // The block's theme is there only when it names one of the themes.
         if (document->hasAttribute("Theme"))
             themeName.set(document->getStringAttribute("Theme"));
 

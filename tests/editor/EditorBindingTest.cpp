@@ -138,7 +138,7 @@ std::map<juce::String, float> allValues(TovkAudioProcessor& processor)
 {
     std::map<juce::String, float> values;
     for (const Expected& row : frontPanel)
-        values[row.id] = parameterValue(processor, row.id);
+        values[row.id] = hostValue(processor, row.id);
     return values;
 }
 

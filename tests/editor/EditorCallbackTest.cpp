@@ -3,7 +3,7 @@
 // the host's track colour under the track styles. None of it may change a
 // parameter.
 #include "EditorFixture.h"
-#include "PixelProbe.h"
+#include "../PixelProbe.h"
 #include "processor/StateBlock.h"
 
 #include <thread>
@@ -28,7 +28,7 @@ TEST_F(EditorTest, GlideSyncShowsItsFractionOnTheGlideKnob)
         auto& row = GUIProbe::topRow(gui, o);
         GUIProbe::oscTab(gui, o).triggerClick();
         dispatchPendingMessages();
-        setParameter(*processor, o == 0 ? "AAGlide" : "GlideB", 120.0f);
+        setHostValue(*processor, o == 0 ? "AAGlide" : "GlideB", 120.0f);
         EXPECT_EQ(row.glideSync.getText(), "Glide");
 
         struct Step
@@ -43,7 +43,7 @@ TEST_F(EditorTest, GlideSyncShowsItsFractionOnTheGlideKnob)
             pick(row.glideSync, step.item);
             EXPECT_EQ(knobValueText(row.glide.slider), step.shown);
             EXPECT_EQ(row.glideSync.getText(), "Glide");
-            EXPECT_EQ(parameterValue(*processor, id), step.parameter);
+            EXPECT_EQ(hostValue(*processor, id), step.parameter);
         }
     }
 }
@@ -56,14 +56,14 @@ TEST_F(EditorTest, VoicesBoxShowsTheCountWithoutTheWord)
 
     pick(box, 16);
     EXPECT_EQ(box.getText(), "16 ");
-    EXPECT_EQ(parameterValue(*processor, "AAPolo"), 15.0f);
+    EXPECT_EQ(hostValue(*processor, "AAPolo"), 15.0f);
 
-    setParameter(*processor, "AAPolo", 2.0f); // the host
+    setHostValue(*processor, "AAPolo", 2.0f); // the host
     EXPECT_EQ(box.getText(), "3 ");
 
     pick(box, 1);
     EXPECT_EQ(box.getText(), "mono");
-    EXPECT_EQ(parameterValue(*processor, "AAPolo"), 0.0f);
+    EXPECT_EQ(hostValue(*processor, "AAPolo"), 0.0f);
 }
 
 // A looping envelope shows its times as a share of the loop, 0.00 to 0.30.
@@ -81,15 +81,15 @@ TEST_F(EditorTest, LoopBoxesShowShortFractionsAndEnvelopeTimesFollowTheLoop)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.face);
-        setParameter(*processor, "AAAmpLoop", c.loop);
+        setHostValue(*processor, "AAAmpLoop", c.loop);
         EXPECT_EQ(amp.loop.getText(), c.face);
-        EXPECT_EQ(parameterValue(*processor, "AAAmpLoop"), c.loop);
+        EXPECT_EQ(hostValue(*processor, "AAAmpLoop"), c.loop);
 
         const std::pair<float, const char*> times[] = {{5.0f, "0.00"}, {250.0f, "0.07"}, {500.0f, "0.15"}, {1000.0f, "0.30"}};
         for (const auto& [ms, share] : times)
         {
             for (const char* id : {"AAAmpAttack", "AAAmpDecay", "AAAmpRelease"})
-                setParameter(*processor, id, ms);
+                setHostValue(*processor, id, ms);
             for (juce::Slider* knob : {&amp.attack.slider, &amp.decay.slider, &amp.release.slider})
                 EXPECT_EQ(knob->getTextValueSuffix(), c.looping ? share : "") << ms;
         }
@@ -100,12 +100,12 @@ TEST_F(EditorTest, LoopBoxesShowShortFractionsAndEnvelopeTimesFollowTheLoop)
     // A player's pick of a loop changes the box's face too.
     pick(amp.loop, 10);
     EXPECT_EQ(amp.loop.getText(), "1/6");
-    EXPECT_EQ(parameterValue(*processor, "AAAmpLoop"), 9.0f);
+    EXPECT_EQ(hostValue(*processor, "AAAmpLoop"), 9.0f);
 }
 
 TEST_F(EditorTest, HighPassReadsZeroToHundredInComboMode)
 {
-    setParameter(*processor, "AACombo", 1.0f);
+    setHostValue(*processor, "AACombo", 1.0f);
     GUI& gui = open(); // opened with combo on
     EXPECT_TRUE(GUIProbe::comboModeShown(gui));
     EXPECT_TRUE(GUIProbe::comboToggle(gui).getToggleState());
@@ -115,11 +115,11 @@ TEST_F(EditorTest, HighPassReadsZeroToHundredInComboMode)
                                                    {11015.0f, "50.0"}, {22000.0f, "100"}};
     for (const auto& [hz, shown] : cases)
     {
-        setParameter(*processor, "AAHighpass", hz);
+        setHostValue(*processor, "AAHighpass", hz);
         EXPECT_EQ(knobValueText(highPass), shown) << hz;
     }
 
-    setParameter(*processor, "AACombo", 0.0f); // the host turns it off
+    setHostValue(*processor, "AACombo", 0.0f); // the host turns it off
     EXPECT_FALSE(GUIProbe::comboModeShown(gui));
     EXPECT_EQ(highPass.getTextValueSuffix(), "");
     EXPECT_EQ(knobValueText(highPass), "22000");
@@ -129,14 +129,14 @@ TEST_F(EditorTest, SyncedLfoSpeedShowsItsFraction)
 {
     GUI& gui = open();
     auto& panel = GUIProbe::oscPanel(gui, 2);
-    setParameter(*processor, "OscCSync", 1.0f);
+    setHostValue(*processor, "OscCSync", 1.0f);
     const std::pair<float, const char*> cases[] = {{0.0f, "Key"}, {12.0f, "1/16"}, {1.0f, "2"}, {5.0f, "2/3"}};
     for (const auto& [index, shown] : cases)
     {
-        setParameter(*processor, "OscCspeedSync", index);
+        setHostValue(*processor, "OscCspeedSync", index);
         EXPECT_EQ(knobValueText(panel.syncedSpeed.slider), shown);
     }
-    setParameter(*processor, "OscCspeed", 7.5f);
+    setHostValue(*processor, "OscCspeed", 7.5f);
     EXPECT_EQ(knobValueText(panel.freeSpeed.slider), "7.50");
 }
 
@@ -183,7 +183,7 @@ TEST_F(EditorTest, RelayoutWhileAPickIsOnItsWayKeepsThePick)
     gui.setSize(1200, 677);
     dispatchPendingMessages();
 
-    EXPECT_EQ(parameterValue(*processor, "AAGlideSync"), 8.0f);
+    EXPECT_EQ(hostValue(*processor, "AAGlideSync"), 8.0f);
     EXPECT_EQ(glide.getText(), "Glide");
     EXPECT_EQ(processor->themeName.get(), "Dark");
     EXPECT_EQ(selector.getText(), " ");
@@ -231,9 +231,9 @@ TEST_F(EditorTest, ClosingWithMessagesPendingIsSafe)
         GUI& gui = *editor;
         GUIProbe::filterAmpTab(gui).triggerClick();
         GUIProbe::oscTab(gui, 2).triggerClick();
-        std::thread host([this] { setParameter(*processor, "AAAmpLoop", 4.0f); });
+        std::thread host([this] { setHostValue(*processor, "AAAmpLoop", 4.0f); });
         host.join();
         close();
     }
-    EXPECT_EQ(parameterValue(*processor, "AAAmpLoop"), 4.0f);
+    EXPECT_EQ(hostValue(*processor, "AAAmpLoop"), 4.0f);
 }

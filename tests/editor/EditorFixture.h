@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../MessagePump.h"
+#include "../processor/ProcessorProbe.h" // setHostValue, hostValue
 #include "editor/GUI.h"
 #include "processor/TovkAudioProcessor.h"
 
@@ -54,18 +55,6 @@ inline std::unique_ptr<TovkAudioProcessor> makeProcessor(
     auto processor = std::make_unique<TovkAudioProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
     return processor;
-}
-
-// A host parameter set to a plain value (a choice by its index), as a host does.
-inline void setParameter(TovkAudioProcessor& processor, const juce::String& id, float plain)
-{
-    juce::RangedAudioParameter* parameter = processor.valueTreeState.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
-}
-
-inline float parameterValue(TovkAudioProcessor& processor, const juce::String& id)
-{
-    return processor.valueTreeState.getRawParameterValue(id)->load();
 }
 
 class EditorTest : public testing::Test

@@ -5,17 +5,15 @@
 // font draws: the background, the panels, the tabs, the black boxes and the
 // Drive light.
 #include "EditorFixture.h"
-#include "PixelProbe.h"
+#include "../PixelProbe.h"
+#include "../SnapshotPng.h"
 
 namespace
 {
 void writePng(const juce::Image& image, const juce::String& name)
 {
     const juce::File file = juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    ASSERT_TRUE(stream.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    EXPECT_TRUE(writeImagesOneAboveAnother(file, {image})) << file.getFullPathName();
 }
 
 struct Probes
@@ -45,7 +43,7 @@ TEST_F(EditorTest, SnapshotsInThreeThemesShowPanelsTabsAndTheDriveLight)
             processor->themeName.set(theme);
             GUI& gui = openIn(juce::PluginHostType::JUCEPluginHost);
             gui.setSize(width, width * 1060 / 1880);
-            setParameter(*processor, "Drive", 1.0f);
+            setHostValue(*processor, "Drive", 1.0f);
 
             const OtherLookAndFeel& lf = GUIProbe::lookAndFeel(gui);
             const juce::Colour background = lf.knobFillColour;
@@ -77,7 +75,7 @@ TEST_F(EditorTest, SnapshotsInThreeThemesShowPanelsTabsAndTheDriveLight)
             // Drive is on, nothing while it is off.
             const juce::Colour toggleOn = lf.findColour(juce::ToggleButton::textColourId).withAlpha(0.3f);
             EXPECT_TRUE(probe.at(1347.0f, 925.0f, black.overlaidWith(panel.withAlpha(0.5f)).overlaidWith(toggleOn)));
-            setParameter(*processor, "Drive", 0.0f);
+            setHostValue(*processor, "Drive", 0.0f);
             const juce::Image unlit = snapshot();
             EXPECT_TRUE((Probes{unlit, probe.scale}.at(1347.0f, 925.0f, black.overlaidWith(veil))));
         }

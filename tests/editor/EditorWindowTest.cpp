@@ -224,7 +224,7 @@ TEST_F(EditorTest, LfoSyncSwitchSwapsTheSpeedKnobs)
     for (const bool synced : {true, false, true})
     {
         SCOPED_TRACE(synced);
-        setParameter(*processor, "AAOscASync", synced ? 1.0f : 0.0f);
+        setHostValue(*processor, "AAOscASync", synced ? 1.0f : 0.0f);
         const juce::Slider& shown = synced ? panel.syncedSpeed.slider : panel.freeSpeed.slider;
         const juce::Slider& other = synced ? panel.freeSpeed.slider : panel.syncedSpeed.slider;
         EXPECT_TRUE(placedAt(shown, {230, 580, 150, 150}, 0.5f));
@@ -235,7 +235,7 @@ TEST_F(EditorTest, LfoSyncSwitchSwapsTheSpeedKnobs)
 TEST_F(EditorTest, EnvelopePageBoxAndFilterAmpTabSwitchTheRightColumn)
 {
     GUI& gui = open();
-    setParameter(*processor, "Drive", 1.0f);
+    setHostValue(*processor, "Drive", 1.0f);
     juce::ComboBox& pageBox = GUIProbe::envelopePageBox(gui);
     dispatchPendingMessages();
     EXPECT_EQ(pageBox.getText(), "OSC Envelopes");

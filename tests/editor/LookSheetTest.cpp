@@ -6,7 +6,7 @@
 // Also: the text a knob shows, the slider layout and the knob text box.
 #include "editor/OtherLookAndFeel.h"
 #include "../SnapshotPng.h"
-#include "PixelProbe.h"
+#include "../PixelProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -272,6 +272,21 @@ TEST_F(HostedPlugin, ATempoChangeResendsTheSyncedTimes)
     EXPECT_NEAR(at60 / at120, 2.0, 0.1);
 }
 
+// A host that activates only the buses flagged active by default hears the
+// instrument on two channels; the input bus, which it never reads, stays off.
+TEST_F(HostedPlugin, AHostThatLeavesTheBusesAsFlaggedHearsTwoChannels)
+{
+    Session session(createInstance(rate, blockSize, Buses::asFlagged));
+    ASSERT_NE(session.instance, nullptr);
+    session.prepare();
+    ASSERT_EQ(session.instance->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ(session.instance->getTotalNumInputChannels(), 0);
+
+    const std::vector<std::vector<float>> sound = renderChannels(*session.instance, 8192, blockSize, { { 0, on(69) } });
+    EXPECT_GT(rms(sound[0], 4096, 4096), 0.01);
+    EXPECT_GT(rms(sound[1], 4096, 4096), 0.01);
+}
+
 TEST_F(HostedPlugin, OutputsBeyondTheFirstTwoStaySilent)
 {
     Session session(createInstance(rate, blockSize));

@@ -38,7 +38,7 @@ const juce::OwnedArray<juce::PluginDescription>& HostedPlugin::types()
     return *found;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::createInstance(double sampleRate, int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::createInstance(double sampleRate, int blockSize, Buses buses)
 {
     if (found->isEmpty())
     {
@@ -54,7 +54,7 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::createInstance(double s
         return nullptr;
     }
 
-    // The plug-in's buses are not active by default: a host activates those it uses.
-    EXPECT_TRUE(instance->enableAllBuses());
+    if (buses == Buses::allActivated)
+        EXPECT_TRUE(instance->enableAllBuses());
     return instance;
 }

@@ -20,10 +20,18 @@ protected:
     // The plug-in types that the host found in the bundle.
     static const juce::OwnedArray<juce::PluginDescription>& types();
 
+    // Whether the host activates every bus itself, or leaves each as the
+    // plug-in flags it by default, as a host that follows VST 3's rule does.
+    enum class Buses
+    {
+        allActivated,
+        asFlagged
+    };
+
     // A new instance of the bundle's plug-in, as a host creates it for that
-    // rate and block size, with its buses activated; null (and a failed test)
-    // when there is none.
-    static std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate, int blockSize);
+    // rate and block size; null (and a failed test) when there is none.
+    static std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate, int blockSize,
+                                                                     Buses buses = Buses::allActivated);
 
 private:
     static juce::String moduleToLoad();

@@ -9,6 +9,8 @@
 
 #include "presets/PresetManager.h"
 #include "processor/ProcessorProbe.h"
+#include "../MessagePump.h"
+#include "../PixelProbe.h"
 #include "../SnapshotPng.h"
 
 #include "BinaryData.h"
@@ -24,13 +26,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own message dispatch (juce_events): one pending message, or false
-// when none is waiting.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace fs = std::filesystem;
 
@@ -81,14 +76,6 @@ namespace
 {
 using Probe = PresetPanelProbe;
 
-// Every message waiting on the message thread (asynchronous combo-box changes).
-void pump()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
-
 juce::StringArray itemTexts(juce::ComboBox& box)
 {
     juce::StringArray texts;
@@ -109,13 +96,19 @@ void touch(const juce::File& file)
     writeFile(file, juce::MemoryBlock("x", 1));
 }
 
-// Every folder under the root (and the root) as if last changed an hour ago.
+// Every folder under the root (and the root) as if last changed that much
+// from now.
+void dateFolders(const juce::File& root, std::chrono::hours fromNow)
+{
+    const auto time = fs::file_time_type::clock::now() + fromNow;
+    fs::last_write_time(root.getFullPathName().toStdString(), time);
+    for (const juce::File& folder : root.findChildFiles(juce::File::findDirectories, true, "*"))
+        fs::last_write_time(folder.getFullPathName().toStdString(), time);
+}
+
 void ageFolders(const juce::File& root)
 {
-    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(root.getFullPathName().toStdString(), anHourAgo);
-    for (const juce::File& folder : root.findChildFiles(juce::File::findDirectories, true, "*"))
-        fs::last_write_time(folder.getFullPathName().toStdString(), anHourAgo);
+    dateFolders(root, std::chrono::hours(-1));
 }
 
 // Each test starts without a preset tree, with a prepared processor (the
@@ -133,7 +126,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        pump();
+        dispatchPendingMessages();
         source.reset();
         playing.reset();
         clearTree();
@@ -158,13 +151,13 @@ protected:
         panel->stopTimer();
         Probe::takeOverDialogs(*panel, dialogs);
         panel->setSize(1880, 70);
-        pump();
+        dispatchPendingMessages();
     }
 
     void tick()
     {
         strip().timerCallback();
-        pump();
+        dispatchPendingMessages();
     }
 
     juce::String shown() { return Probe::presetBox(strip()).getText(); }
@@ -174,14 +167,14 @@ protected:
     void click(const char* name)
     {
         Probe::click(strip(), name);
-        pump();
+        dispatchPendingMessages();
     }
 
     void chooseCategory(const juce::String& category)
     {
         juce::ComboBox& box = Probe::categoryBox(strip());
         box.setSelectedItemIndex(categories().indexOf(category), juce::sendNotificationSync);
-        pump();
+        dispatchPendingMessages();
     }
 
     // A preset file whose cut-off is `hertz`, made by a processor of its own.
@@ -240,19 +233,23 @@ TEST_F(PresetStrip, ListsFollowTheFolders)
     EXPECT_EQ(shown(), " Quelbar ");
 }
 
-// The timer searches the folders again only when one of them has changed
-// (or a different folder is browsed), and then within one tick.
+// The strip searches the folders again only when one of them has changed
+// (or a different folder is browsed), and then within one tick; opening it
+// searches them once, and a step to another preset not at all.
 TEST_F(PresetStrip, TheTimerRescansWhenAFolderChanged)
 {
     touch(factory.getChildFile("Old").getChildFile("Warm.tovk"));
     touch(factory.getChildFile("Bright.tovk"));
     ageFolders(root);
+    const juce::uint32 before = manager().getPresetListGeneration();
     strip();
     const juce::uint32 scanned = manager().getPresetListGeneration();
+    EXPECT_EQ(scanned, before + 1) << "opening the strip searched the folders more than once";
 
     tick();
     tick();
-    EXPECT_EQ(manager().getPresetListGeneration(), scanned) << "an idle tick searched the folders";
+    click("next"); // to Bright.tovk, which is no preset and loads nothing
+    EXPECT_EQ(manager().getPresetListGeneration(), scanned) << "an idle tick or a step searched the folders";
 
     const struct
     {
@@ -281,6 +278,24 @@ TEST_F(PresetStrip, TheTimerRescansWhenAFolderChanged)
         EXPECT_EQ(items(), c.listed);
         EXPECT_EQ(categories(), c.categories);
     }
+}
+
+// Folders unpacked from an archive made in a later time zone carry times
+// hours ahead: an idle tick still searches nothing, and a change is found.
+TEST_F(PresetStrip, FoldersDatedAheadAreNotSearchedAtEveryTick)
+{
+    touch(factory.getChildFile("Pack").getChildFile("Warm.tovk"));
+    dateFolders(root, std::chrono::hours(15));
+    strip();
+    const juce::uint32 scanned = manager().getPresetListGeneration();
+
+    tick();
+    tick();
+    EXPECT_EQ(manager().getPresetListGeneration(), scanned) << "an idle tick searched the folders";
+
+    touch(factory.getChildFile("Pack").getChildFile("Cold.tovk"));
+    tick();
+    EXPECT_EQ(items(), juce::StringArray("Cold", "Warm"));
 }
 
 // Columns of 21 items up to 100 presets, past 100 five columns at most.
@@ -351,7 +366,7 @@ TEST_F(PresetStrip, PreviousAndNextWrapAround)
     // The strip may go while its box's change is still on its way.
     Probe::click(strip(), "next");
     panel.reset();
-    pump();
+    dispatchPendingMessages();
 }
 
 TEST_F(PresetStrip, InitLoadsTheInitPreset)
@@ -613,12 +628,6 @@ TEST_F(PresetStrip, Layout)
 
 namespace
 {
-bool near(juce::Colour a, juce::Colour b, int tolerance = 2)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
-}
-
 // The colour most pixels of an icon's opaque middle have, and their share.
 juce::Colour iconColour(const juce::Image& image, juce::Rectangle<int> area, const juce::Image& icon)
 {
@@ -681,8 +690,8 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
 
         EXPECT_EQ(image.getPixelAt(3, 3), juce::Colour(0xff000000));
         EXPECT_EQ(image.getPixelAt(1860, 35), juce::Colour(0xff000000));
-        EXPECT_TRUE(near(image.getPixelAt(440, 55), bar)) << image.getPixelAt(440, 55).toDisplayString(true);
-        EXPECT_TRUE(near(image.getPixelAt(1420, 14), bar)) << image.getPixelAt(1420, 14).toDisplayString(true);
+        EXPECT_TRUE(isNear(image.getPixelAt(440, 55), bar, 2)) << image.getPixelAt(440, 55).toDisplayString(true);
+        EXPECT_TRUE(isNear(image.getPixelAt(1420, 14), bar, 2)) << image.getPixelAt(1420, 14).toDisplayString(true);
 
         const std::pair<const char*, const char*> icons[] = {
             { "save", "Save_png" }, { "load", "Load_png" }, { "init", "Init_png" }, { "folder", "Folder_png" },
@@ -693,7 +702,7 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
             const juce::Image icon = embedded(resource);
             juce::Button& b = dynamic_cast<juce::Button&>(Probe::child(strip(), button));
             const juce::Colour normal = iconColour(image, b.getBounds(), icon);
-            EXPECT_TRUE(near(normal, juce::String(button) == "folder" ? juce::Colour(0xff000000) : bar))
+            EXPECT_TRUE(isNear(normal, juce::String(button) == "folder" ? juce::Colour(0xff000000) : bar, 2))
                 << normal.toDisplayString(true);
 
             b.setState(juce::Button::buttonOver);

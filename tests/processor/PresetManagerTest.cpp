@@ -4,6 +4,7 @@
 #include "presets/PresetManager.h"
 #include "processor/StateBlock.h"
 #include "ProcessorProbe.h"
+#include "StateBlockText.h"
 
 #include <gtest/gtest.h>
 
@@ -76,19 +77,6 @@ struct CountingProcessor : TovkAudioProcessor
 juce::MemoryBlock bytesOf(const std::string& text)
 {
     return juce::MemoryBlock(text.data(), text.size());
-}
-
-// A block around any XML text.
-juce::MemoryBlock blockOf(const std::string& xml)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(static_cast<int>(state_block::magic));
-    out.writeInt(static_cast<int>(xml.size()));
-    out.write(xml.data(), xml.size());
-    out.writeByte(0);
-    out.flush();
-    return block;
 }
 
 void writeFile(const juce::File& file, const juce::MemoryBlock& bytes)
@@ -253,6 +241,22 @@ TEST_F(PresetLibrary, ListsByCodePointLeavingOutInit)
     EXPECT_EQ(manager().getPresetPath(4), juce::File());
 }
 
+// Only regular files are presets (through a link too): pipes, devices and
+// links to them or to nothing are neither listed nor counted as programs.
+TEST_F(PresetLibrary, ListsOnlyRegularFiles)
+{
+    writeFile(factory.getChildFile("Real.tovk"), bytesOf("x"));
+    ASSERT_EQ(mkfifo(factory.getChildFile("Pipe.tovk").getFullPathName().toRawUTF8(), 0600), 0);
+    fs::create_symlink(pathOf(factory.getChildFile("Real.tovk")), pathOf(factory.getChildFile("Link.tovk")));
+    fs::create_symlink(pathOf(factory.getChildFile("Pipe.tovk")), pathOf(factory.getChildFile("PipeLink.tovk")));
+    fs::create_symlink("/dev/null", pathOf(factory.getChildFile("Device.tovk")));
+    fs::create_symlink(pathOf(factory.getChildFile("Gone")), pathOf(factory.getChildFile("Gone.tovk")));
+
+    manager().refreshPresetList();
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("Link", "Real"));
+    EXPECT_EQ(TovkAudioProcessor().getNumPrograms(), 3);
+}
+
 // Presets of one name in different folders stand together; showing all
 // lists the whole tree.
 TEST_F(PresetLibrary, EqualNamesStandTogetherAndAllShowsTheTree)
@@ -369,6 +373,12 @@ TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
     setCutoff(*processor, 1000.0f);
     juce::MemoryBlock state;
     processor->getStateInformation(state);
+    const std::string text = textOf(state);
+    const auto stateWith = [&text](const std::string& from, const std::string& to) {
+        std::string changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        return blockOf(changed);
+    };
     const auto paddedTo = [&state](juce::int64 size) {
         juce::MemoryBlock padded(state);
         padded.setSize(static_cast<size_t>(size), true); // the length field still ends the text
@@ -390,6 +400,13 @@ TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
               writeFile(f, blockOf("<!DOCTYPE Parameters [<!ENTITY a \"aaaaaaaa\">]><Parameters PresetName=\"&a;&a;\"/>"));
           },
           false },
+        { "an instruction and text in an element",
+          [](const juce::File& f) { writeFile(f, blockOf("<Parameters><?x?>t</Parameters>")); }, false },
+        { "an unterminated reference", [](const juce::File& f) { writeFile(f, blockOf("<Parameters PresetName=\"&#x")); }, false },
+        { "two values", [&](const juce::File& f) { writeFile(f, stateWith("value=\"1000.0\"", "value=\"1000.0\" value=\"5000\"")); },
+          false },
+        { "an overlong form", [&](const juce::File& f) { writeFile(f, stateWith("Quelbar", "Q\xc0\xaf")); }, false },
+        { "blanks around a value", [&](const juce::File& f) { writeFile(f, stateWith("\"1000.0\"", "\" 1000.0 \"")); }, true },
         { "beyond the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes + 1)); }, false },
         { "a folder", [](const juce::File& f) { f.createDirectory(); }, false },
         { "a pipe", [](const juce::File& f) { ASSERT_EQ(mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); }, false },

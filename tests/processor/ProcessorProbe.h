@@ -14,6 +14,12 @@ struct TovkAudioProcessorProbe
     static int allocatedBlockSize(const TovkAudioProcessor& p) { return p.allocatedBlockSize; }
     static const double* leftOutput(const TovkAudioProcessor& p) { return p.engineOutputs[0]; }
     static int voiceCount(const TovkAudioProcessor& p) { return p.voiceCount; }
+    // As if the instance had never been restored: the next restore is its first.
+    static void forgetRestores(TovkAudioProcessor& p)
+    {
+        p.firstStateRestorePending = true;
+        p.skipThemeAndPresetDirectory = false;
+    }
 };
 
 // The engine's current value of one parameter.

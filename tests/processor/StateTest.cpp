@@ -3,6 +3,7 @@
 // preset folder, blocks that are odd or hostile, the host program list over
 // the preset library, and a mutation run over blocks.
 #include "ProcessorProbe.h"
+#include "StateBlockText.h"
 
 #include "processor/StateBlock.h"
 
@@ -25,24 +26,6 @@ juce::MemoryBlock save(TovkAudioProcessor& processor)
 void restore(TovkAudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-}
-
-// A block around any text, with the length field given or the text's own.
-juce::MemoryBlock blockOf(const std::string& text, juce::int64 length = -1)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(static_cast<int>(state_block::magic));
-    out.writeInt(static_cast<int>(length >= 0 ? length : static_cast<juce::int64>(text.size())));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
-
-std::string textOf(const juce::MemoryBlock& block)
-{
-    return std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
 }
 
 juce::String replaced(const juce::MemoryBlock& block, const juce::String& from, const juce::String& to)
@@ -199,8 +182,12 @@ TEST_F(StateRestore, OddAndHostileBlocks)
     const juce::MemoryBlock good = save(source);
     const std::string text = textOf(good);
 
-    const auto withText = [&](const juce::String& from, const juce::String& to) {
-        return blockOf(juce::String(text).replace(from, to).toStdString());
+    // Byte for byte, so that the replacement may hold any bytes.
+    const auto withText = [&](const std::string& from, const std::string& to) {
+        std::string changed = text;
+        for (size_t at = changed.find(from); at != std::string::npos; at = changed.find(from, at + to.size()))
+            changed.replace(at, from.size(), to);
+        return blockOf(changed);
     };
     const auto bytesChanged = [&](size_t at, juce::uint8 value) {
         juce::MemoryBlock b = good;
@@ -216,11 +203,21 @@ TEST_F(StateRestore, OddAndHostileBlocks)
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
         "<Parameters PresetName=\"&d;&d;&d;&d;\"><PARAM id=\"AACutoff\" value=\"1234\"/></Parameters>";
 
+    // Around the cutoff's element, whose text is `cutoff`.
+    const std::string cutoff = "<PARAM id=\"AACutoff\" value=\"1234.0\"/>";
+    const auto aroundCutoff = [&](const std::string& before, const std::string& after = {}) {
+        return withText(cutoff, before + cutoff + after);
+    };
+    const auto cutAfterCutoff = [&](const std::string& tail) {
+        return blockOf(text.substr(0, text.find(cutoff) + cutoff.size()) + tail);
+    };
+
     const struct
     {
         const char* name;
         juce::MemoryBlock block;
         bool restores;
+        const char* notSavedAgain = nullptr; // what no later save of the instance holds
     } cases[] = {
         { "the block", good, true },
         { "8 bytes", juce::MemoryBlock(good.getData(), 8), false },
@@ -228,13 +225,50 @@ TEST_F(StateRestore, OddAndHostileBlocks)
         { "length 0", blockOf(text, 0), false },
         { "negative length", blockOf(text, 0x80000010), false },
         { "length beyond the data", blockOf(text, 1 << 20), true },
-        { "lower-case root", withText("<Parameters ", "<parameters "), true },
-        { "foreign root", withText("<Parameters ", "<Settings "), false },
+        { "lower-case root", blockOf(juce::String(text).replace("Parameters", "parameters").toStdString()), true },
+        { "foreign root", withText("Parameters", "Settings"), false },
         { "entity bomb", blockOf(entityBomb), false },
         { "deep nesting", blockOf(deep), false },
         { "not UTF-8", bytesChanged(8 + text.find("Valdorian"), 0xff), false },
         { "not XML", blockOf("Parameters AACutoff=1234"), false },
         { "empty", juce::MemoryBlock(), false },
+        // A value with blanks around it: the number check once read freed memory.
+        { "blanks around a value", withText("\"1234.0\"", "\" 1234.0 \""), true },
+        // Instructions and text inside elements sent the framework's reader
+        // into an endless loop, an unterminated reference past its text.
+        { "instruction and text in an element", blockOf("<Parameters><?x?>t</Parameters>"), false },
+        { "instruction and text among the parameters", aroundCutoff("<?x?>t"), false },
+        { "unterminated reference", blockOf("<a>&#x"), false },
+        { "unterminated reference in a value", cutAfterCutoff("<PARAM id=\"AARes\" value=\"&#x"), false },
+        { "text among the parameters", aroundCutoff("t"), false },
+        { "comment", aroundCutoff("<!-- c -->"), false },
+        { "CDATA section", aroundCutoff("<![CDATA[x]]>"), false },
+        { "end tag that does not match", withText("</Parameters>", "</Parameter>"), false },
+        { "unterminated root", cutAfterCutoff(""), false },
+        { "unterminated value", cutAfterCutoff("<PARAM id=\"AARes\" value=\"0.5"), false },
+        { "nested in a parameter", withText(cutoff, "<PARAM id=\"AACutoff\" value=\"1234.0\"><a/></PARAM>"), false },
+        // Duplicates: the first value was checked, another one played or saved.
+        { "two values, the second beyond the number reader",
+          withText("value=\"1234.0\"", "value=\"x\" value=\"1e99999999999999999999\""), false },
+        { "two values, the second no number", withText("value=\"1234.0\"", "value=\"x\" value=\"nan\""), false },
+        { "two values", withText("value=\"1234.0\"", "value=\"1234.0\" value=\"5000\""), false },
+        { "two preset names", withText("PresetName=\"Quelbar\"", "PresetName=\"A\" PresetName=\"B\""), false },
+        { "two elements for one parameter", aroundCutoff("", "<PARAM id=\"AACutoff\" value=\"5000.0\"/>"), false },
+        // UTF-8 that a save would split: the next save could not be read back.
+        { "overlong form in an element name", withText("<PARAM id=\"AACutoff\"", "<PARAM\xc0\xaf id=\"AACutoff\""), false },
+        { "overlong form in an attribute name", withText("<Parameters ", "<Parameters a\xc0\xaf=\"x\" "), false },
+        { "surrogate in an attribute name", withText("<PARAM id=\"AACutoff\"", "<PARAM \xed\xa0\x80=\"\" id=\"AACutoff\""), false },
+        { "overlong form in a value", withText("PresetName=\"Quelbar\"", "PresetName=\"Q\xc0\xaf\""), false },
+        { "surrogate in a value", withText("PresetName=\"Quelbar\"", "PresetName=\"Q\xed\xa0\x80\""), false },
+        { "truncated sequence in a value", withText("PresetName=\"Quelbar\"", "PresetName=\"Q\xe2\x82\""), false },
+        // Only what the instrument knows is carried into later saves.
+        { "unknown attribute", withText("<Parameters ", "<Parameters Unknown=\"x\" "), true, "Unknown" },
+        { "unknown element", aroundCutoff("<Unknown/>"), true, "Unknown" },
+        { "unknown parameter", aroundCutoff("<PARAM id=\"Unknown\" value=\"1\"/>"), true, "Unknown" },
+        { "unknown attribute of a parameter", withText(cutoff, "<PARAM id=\"AACutoff\" Unknown=\"x\" value=\"1234.0\"/>"), true,
+          "Unknown" },
+        { "a theme that is none", withText("Valdorian", "Unknown"), true, "Unknown" },
+        { "a theme of 4 MB", withText("Valdorian", juce::String::repeatedString("Unknown", 570000).toStdString()), true, "Unknown" },
     };
     for (const auto& c : cases)
     {
@@ -250,6 +284,21 @@ TEST_F(StateRestore, OddAndHostileBlocks)
         }
         else
             EXPECT_EQ(save(p), before);
+
+        // Nothing saved is lost: what the instance saves now reopens as it is.
+        const juce::MemoryBlock saved = save(p);
+        if (c.notSavedAgain != nullptr)
+        {
+            EXPECT_EQ(textOf(saved).find(c.notSavedAgain), std::string::npos);
+        }
+        EXPECT_EQ(p.themeName.get(), "Valdorian");
+        TovkAudioProcessor reopened;
+        restore(reopened, saved);
+        juce::StringArray lost;
+        for (const juce::String& id : TovkAudioProcessorProbe::programParameterIds(p))
+            if (!(hostValue(reopened, id) == hostValue(p, id)))
+                lost.add(id);
+        EXPECT_TRUE(lost.isEmpty()) << lost.joinIntoString(" ");
     }
 
     // Values that are no numbers (or too large to be read) restore their
@@ -261,6 +310,59 @@ TEST_F(StateRestore, OddAndHostileBlocks)
     EXPECT_EQ(hostValue(p, "AAFilterSustain"), 0.5f);
     for (int index = 0; index < ep::count; ++index)
         EXPECT_TRUE(std::isfinite(engineValue(p, index))) << index;
+}
+
+// Blocks as the state's writers lay them out: with or without the
+// declaration, attributes quoted either way, on indented lines, and with the
+// escapes of XML in the preset's name and folder. Each restores values, name
+// and folder, and the instance's next save reopens the same.
+TEST_F(StateRestore, ReadsEveryLayoutOfTheState)
+{
+    TovkAudioProcessor source;
+    setHostValue(source, "AACutoff", 1234.0f);
+    const juce::MemoryBlock fresh = save(source);
+    const juce::File root = presetRoot();
+    const juce::String factory = root.getChildFile("Factory").getFullPathName();
+    const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+    const juce::String escapedName = "Tom &amp; Jerry &lt;3&gt; &quot;q&quot; &apos;a&apos;&#10;&#233;&#xE9;&#x1F3B9;";
+    const juce::String name = juce::String::fromUTF8("Tom & Jerry <3> \"q\" 'a'\n\xc3\xa9\xc3\xa9\xf0\x9f\x8e\xb9");
+    const juce::String escaped = replaced(fresh, "PresetName=\"Quelbar\"", "PresetName=\"" + escapedName + "\"")
+                                     .replace(factory, root.getFullPathName() + "/Pads &amp; &#75;eys");
+    const juce::MemoryBlock escapedBlock = blockOf(escaped.toStdString());
+    const std::unique_ptr<juce::XmlElement> escapedState =
+        state_block::read(escapedBlock.getData(), static_cast<int>(escapedBlock.getSize()));
+    ASSERT_NE(escapedState, nullptr);
+
+    const struct
+    {
+        const char* label;
+        juce::String text;
+        juce::String name;
+        juce::String folder;
+    } cases[] = {
+        { "as written", textOf(fresh), "Quelbar", factory },
+        { "escapes in name and folder", escaped, name, root.getChildFile("Pads & Keys").getFullPathName() },
+        { "single quotes", replaced(fresh, "PresetName=\"Quelbar\"", "PresetName='It&apos;s \"q\"'"), "It's \"q\"", factory },
+        { "no declaration", replaced(fresh, header, ""), "Quelbar", factory },
+        { "a declaration of its own",
+          replaced(fresh, header, "<?xml version='1.0' encoding='utf-8' standalone='no' ?>\r\n"), "Quelbar", factory },
+        { "on indented lines", escapedState->toString(), name, root.getChildFile("Pads & Keys").getFullPathName() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TovkAudioProcessor p;
+        restore(p, blockOf(c.text.toStdString()));
+        TovkAudioProcessor reopened;
+        restore(reopened, save(p));
+        for (TovkAudioProcessor* instance : { &p, &reopened })
+        {
+            EXPECT_EQ(hostValue(*instance, "AACutoff"), 1234.0f);
+            EXPECT_EQ(instance->presetManager.getCurrentPresetName(), c.name);
+            EXPECT_EQ(instance->presetManager.getListedFolder().getFullPathName(), c.folder);
+        }
+    }
 }
 
 // The block's preset folder is taken only when it is the preset root or one
@@ -424,8 +526,8 @@ TEST_F(StateRestore, SurvivesMutatedBlocks)
             ++restoredRounds;
     }
     // Enough of the blocks get through to the restore to make the run count
-    // (with this seed about a quarter).
-    EXPECT_GT(restoredRounds, 250) << restoredRounds;
+    // (with this seed about a sixth).
+    EXPECT_GT(restoredRounds, 200) << restoredRounds;
 
     for (juce::RangedAudioParameter* parameter : { p.valueTreeState.getParameter("AACutoff"), p.valueTreeState.getParameter("AAPolo") })
         EXPECT_TRUE(std::isfinite(parameter->getValue()));
