@@ -11,6 +11,22 @@
 #include <sys/mman.h>
 #endif
 
+// Under the leak checker, mapped blocks are scanned for pointers like the
+// heap: the engine record is one of them and holds the only pointers to its
+// smaller blocks, which would otherwise count as leaked while it lives.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELBAR_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QUELBAR_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(QUELBAR_LEAK_CHECKED) && !defined(_WIN32)
+#include <sanitizer/lsan_interface.h>
+#else
+#undef QUELBAR_LEAK_CHECKED
+#endif
+
 namespace
 {
 // Large blocks come from the system page-aligned, so the 96 delay rings, all
@@ -38,7 +54,12 @@ void* mapZeroedPages(std::size_t bytes)
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+    if (p == MAP_FAILED)
+        return nullptr;
+#if defined(QUELBAR_LEAK_CHECKED)
+    __lsan_register_root_region(p, bytes);
+#endif
+    return p;
 #endif
 }
 
@@ -48,6 +69,9 @@ void unmapPages(void* base, std::size_t bytes)
     (void)bytes;
     VirtualFree(base, 0, MEM_RELEASE);
 #else
+#if defined(QUELBAR_LEAK_CHECKED)
+    __lsan_unregister_root_region(base, bytes);
+#endif
     munmap(base, bytes);
 #endif
 }
