@@ -82,27 +82,26 @@ struct ControlWatcher : juce::Slider::Listener, juce::ComboBox::Listener, juce::
 {
     explicit ControlWatcher(juce::Component& editor) : editor(editor)
     {
-        for (juce::Component* child : editor.getChildren())
-        {
-            if (auto* slider = dynamic_cast<juce::Slider*>(child))
-                slider->addListener(this);
-            else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
-                box->addListener(this);
-            else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
-                toggle->addListener(this);
-        }
+        listen([this](auto& control) { control.addListener(this); });
     }
 
     ~ControlWatcher() override
     {
+        listen([this](auto& control) { control.removeListener(this); });
+    }
+
+    // Calls change with every knob, box and toggle of the editor.
+    template <typename Change>
+    void listen(Change change)
+    {
         for (juce::Component* child : editor.getChildren())
         {
             if (auto* slider = dynamic_cast<juce::Slider*>(child))
-                slider->removeListener(this);
+                change(*slider);
             else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
-                box->removeListener(this);
+                change(*box);
             else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
-                toggle->removeListener(this);
+                change(*toggle);
         }
     }
 
