@@ -107,7 +107,14 @@ struct DelayBuffer
 
     static void write(DelayBuffer& buffer, double x)
     {
-        const int32_t at = buffer.readIndex;
+        writeAt(buffer, buffer.readIndex, x);
+    }
+
+    // write, with the current frame's position given (the lines of a
+    // perform call in lanes share one, kept by the engine: see
+    // SynthEngine::linePosition).
+    static void writeAt(DelayBuffer& buffer, int32_t at, double x)
+    {
         buffer.writeIndex = at;
         buffer.samples[at] = x;
         const uint32_t page = static_cast<uint32_t>(at) / pageSamples;

@@ -185,8 +185,11 @@ bool budgetCheck(SynthEngine& e)
 void finishFrame(SynthEngine& e, const double* voiceLeft, const double* voiceRight, double& outLeft,
                  double& outRight)
 {
-    for (DelayBuffer& buffer : e.delays)
-        DelayBuffer::step(buffer);
+    if (e.linePosition >= 0)
+        e.linePosition = (e.linePosition + 1) & (DelayBuffer::ringLength - 1);
+    else
+        for (DelayBuffer& buffer : e.delays)
+            DelayBuffer::step(buffer);
 
     double sumLeft = voiceLeft[ep::voiceCount - 1];
     double sumRight = voiceRight[ep::voiceCount - 1];
@@ -228,12 +231,37 @@ int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, in
     return e.errorCode;
 }
 
+// The position all 96 delay lines stand at, when they all have full rings
+// and stand at one position (as they do unless a ring could not be had);
+// else -1.
+int32_t commonLinePosition(const SynthEngine& e)
+{
+    const int32_t position = e.delays[0].readIndex;
+    if (position < 0 || position >= DelayBuffer::ringLength)
+        return -1;
+    for (const DelayBuffer& buffer : e.delays)
+        if (buffer.samples == nullptr || buffer.length != DelayBuffer::ringLength
+            || buffer.wrapMask != DelayBuffer::ringLength - 1 || buffer.readIndex != position)
+            return -1;
+    return position;
+}
+
+// Brings the lines' own read positions to the common one.
+void placeLines(SynthEngine& e)
+{
+    if (e.linePosition >= 0)
+        for (DelayBuffer& buffer : e.delays)
+            buffer.readIndex = e.linePosition;
+}
+
 // Frames with the voices in lanes. Their records are copied into the lanes'
 // rows first and back at the end, whatever ends the call. Voice I runs in its
 // lane unless its kernels could spend the budget before the loop's check
-// after its turn; then it runs on its own first, from its own record.
+// after its turn; then it runs on its own first, from its own record. The
+// delay lines step as one while they stand together (SynthEngine::linePosition).
 int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
+    e.linePosition = commonLinePosition(e);
     voice_lanes::gather(e, e.voiceRows);
     voice_lanes::FirstVoiceBound bound;
     voice_lanes::boundFirstVoice(e, e.voiceRows, bound);
@@ -259,6 +287,7 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
         else
         {
             const int32_t firstSlot = runOrder[0];
+            placeLines(e);
             voice_lanes::scatterLane(e, e.voiceRows, 0);
             voiceLeft[0] = 0.0;
             voiceRight[0] = 0.0;
@@ -276,6 +305,8 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
         finishFrame(e, voiceLeft, voiceRight, outLeft[f], outRight[f]);
     }
 
+    placeLines(e);
+    e.linePosition = -1;
     voice_lanes::scatter(e, e.voiceRows);
     if (result != SynthEngine::noError)
         return result;

@@ -99,6 +99,7 @@ SynthEngine* SynthEngine::create(double sampleRate, const EngineAllocator& alloc
     auto* engine = new (memory) SynthEngine();
     engine->allocator = allocator;
     engine->lanePath = voice_lanes::fastestPath();
+    engine->linePosition = -1;
 
     if (!resetEngine(*engine, sampleRate, 1024))
     {

@@ -174,6 +174,51 @@ TEST_P(LanePaths, ReadTheLinesThatHoldANonFiniteSampleAtDetuneZero)
     SynthEngine::destroy(engines[1]);
 }
 
+// The lines step as one while they stand together; one line moved to a
+// position of its own (only a damaged record has that) makes every line
+// step on its own, in lanes as one by one.
+TEST_P(LanePaths, StepLinesThatStandApartOnTheirOwn)
+{
+    if (GetParam() > voice_lanes::widestPath())
+        GTEST_SKIP() << "this processor has no lanes of " << GetParam();
+
+    Played out[2];
+    SynthEngine* engines[2] = {};
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        SynthEngine* e = engines[run] = SynthEngine::create(48000.0);
+        e->lanePath = run == 0 ? voice_lanes::scalar : GetParam();
+        SynthEngine::setSampleRate(e, 48000.0, 64);
+        SynthEngine::setParameter(e, ep::AADetune, 0.5);
+        for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
+        {
+            SynthEngine::setParameter(e, ep::noteA + slot, 40 + 2 * slot);
+            SynthEngine::setParameter(e, ep::velA + slot, 100);
+        }
+        std::vector<double> in(64), left(64), right(64);
+        double* inputs[] = { in.data() };
+        double* outputs[] = { left.data(), right.data() };
+        for (int32_t block = 0; block < 6; ++block)
+        {
+            if (block == 2)
+                e->delayFor(8, oscA, 0).readIndex = 77; // voice I, the first to run
+            if (block == 4)
+                e->delayFor(3, oscA, 1).readIndex = DelayBuffer::ringLength - 1;
+            out[run].codes.push_back(SynthEngine::perform(e, inputs, outputs, 64));
+            out[run].left.insert(out[run].left.end(), left.begin(), left.end());
+            out[run].right.insert(out[run].right.end(), right.begin(), right.end());
+        }
+    }
+    EXPECT_EQ(out[0].codes, out[1].codes);
+    EXPECT_TRUE(sameBits(out[0].left, out[1].left));
+    EXPECT_TRUE(sameBits(out[0].right, out[1].right));
+    for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
+        EXPECT_TRUE(sameLine(engines[0]->delays[i], engines[1]->delays[i])) << "line " << i;
+    EXPECT_EQ(engines[1]->delayFor(8, oscA, 0).readIndex, 77 + 4 * 64);
+    SynthEngine::destroy(engines[0]);
+    SynthEngine::destroy(engines[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, LanePaths, testing::Values(voice_lanes::sse2, voice_lanes::avx2, voice_lanes::avx512),
                          [](const testing::TestParamInfo<int32_t>& info) { return "Lanes" + std::to_string(info.param); });
 } // namespace
