@@ -202,35 +202,6 @@ void finishFrame(SynthEngine& e, const double* voiceLeft, const double* voiceRig
     outRight = sumRight;
 }
 
-// Frames with every voice run one by one.
-int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
-{
-    for (int32_t f = 0; f < frames; ++f)
-    {
-        if (noVoiceRuns(e))
-            return renderSilence(e, outLeft + f, outRight + f, frames - f);
-
-        double voiceLeft[ep::voiceCount];
-        double voiceRight[ep::voiceCount];
-
-        for (int32_t position = 0; position < ep::voiceCount; ++position)
-        {
-            const int32_t slot = runOrder[position];
-            voiceLeft[position] = 0.0;
-            voiceRight[position] = 0.0;
-
-            if (voiceRuns(e, slot))
-                runVoice(e, slot, voiceLeft[position], voiceRight[position]);
-
-            if (position == 0 && !budgetCheck(e))
-                return SynthEngine::budgetExhausted;
-        }
-
-        finishFrame(e, voiceLeft, voiceRight, outLeft[f], outRight[f]);
-    }
-    return e.errorCode;
-}
-
 // The position all 96 delay lines stand at, when they all have full rings
 // and stand at one position (as they do unless a ring could not be had);
 // else -1.
@@ -252,6 +223,64 @@ void placeLines(SynthEngine& e)
     if (e.linePosition >= 0)
         for (DelayBuffer& buffer : e.delays)
             buffer.readIndex = e.linePosition;
+}
+
+// The same for the six lines of one voice, before it runs on its own.
+void placeVoiceLines(SynthEngine& e, int32_t slot)
+{
+    if (e.linePosition >= 0)
+        for (int32_t o = 0; o < oscillatorsPerVoice; ++o)
+            for (int32_t upward = 0; upward < 2; ++upward)
+                e.delayFor(slot, o, upward).readIndex = e.linePosition;
+}
+
+// Ends a call's use of the common position: the lines stand at it again.
+void releaseLines(SynthEngine& e)
+{
+    placeLines(e);
+    e.linePosition = -1;
+}
+
+// Frames with every voice run one by one. The delay lines step as one while
+// they stand together (SynthEngine::linePosition): only the lines of a voice
+// about to run are brought to the common position.
+int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
+{
+    e.linePosition = commonLinePosition(e);
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        if (noVoiceRuns(e))
+        {
+            releaseLines(e);
+            return renderSilence(e, outLeft + f, outRight + f, frames - f);
+        }
+
+        double voiceLeft[ep::voiceCount];
+        double voiceRight[ep::voiceCount];
+
+        for (int32_t position = 0; position < ep::voiceCount; ++position)
+        {
+            const int32_t slot = runOrder[position];
+            voiceLeft[position] = 0.0;
+            voiceRight[position] = 0.0;
+
+            if (voiceRuns(e, slot))
+            {
+                placeVoiceLines(e, slot);
+                runVoice(e, slot, voiceLeft[position], voiceRight[position]);
+            }
+
+            if (position == 0 && !budgetCheck(e))
+            {
+                releaseLines(e);
+                return SynthEngine::budgetExhausted;
+            }
+        }
+
+        finishFrame(e, voiceLeft, voiceRight, outLeft[f], outRight[f]);
+    }
+    releaseLines(e);
+    return e.errorCode;
 }
 
 // Frames with the voices in lanes. Their records are copied into the lanes'
@@ -287,7 +316,7 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
         else
         {
             const int32_t firstSlot = runOrder[0];
-            placeLines(e);
+            placeVoiceLines(e, firstSlot);
             voice_lanes::scatterLane(e, e.voiceRows, 0);
             voiceLeft[0] = 0.0;
             voiceRight[0] = 0.0;
@@ -305,8 +334,7 @@ int32_t renderInLanes(SynthEngine& e, double* outLeft, double* outRight, int32_t
         finishFrame(e, voiceLeft, voiceRight, outLeft[f], outRight[f]);
     }
 
-    placeLines(e);
-    e.linePosition = -1;
+    releaseLines(e);
     voice_lanes::scatter(e, e.voiceRows);
     if (result != SynthEngine::noError)
         return result;

@@ -91,11 +91,12 @@ struct SynthEngine
     int32_t lanePath;
     // The voices in lanes during a perform call (see lanes/VoiceLanes.h).
     double voiceRows[sizeof(EngineVoice) / sizeof(double)][laneCount];
-    // During a perform call in lanes whose 96 delay lines all stand at one
-    // position of full rings: that position, stepped once per frame in place
-    // of the lines' own read positions, which are brought to it before any
-    // voice runs on its own and when the call ends. Otherwise -1, and each
-    // line steps its own position.
+    // During a perform call whose 96 delay lines all stand at one position
+    // of full rings: that position, stepped once per frame in place of the
+    // lines' own read positions. A voice's lines are brought to it before the
+    // voice runs on its own (the lanes read and write at it directly), and
+    // all lines when the call ends. Otherwise -1, and each line steps its
+    // own position.
     int32_t linePosition;
 
     // Error codes of perform.

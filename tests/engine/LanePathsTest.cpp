@@ -214,7 +214,16 @@ TEST_P(LanePaths, StepLinesThatStandApartOnTheirOwn)
     EXPECT_TRUE(sameBits(out[0].right, out[1].right));
     for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
         EXPECT_TRUE(sameLine(engines[0]->delays[i], engines[1]->delays[i])) << "line " << i;
-    EXPECT_EQ(engines[1]->delayFor(8, oscA, 0).readIndex, 77 + 4 * 64);
+    // Each line stepped once per frame from where it stood.
+    for (SynthEngine* e : engines)
+        for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
+        {
+            const DelayBuffer& line = e->delays[i];
+            const int32_t expected = &line == &e->delayFor(8, oscA, 0) ? 77 + 4 * 64
+                : &line == &e->delayFor(3, oscA, 1)                     ? 2 * 64 - 1
+                                                                        : 6 * 64;
+            EXPECT_EQ(line.readIndex, expected) << "line " << i;
+        }
     SynthEngine::destroy(engines[0]);
     SynthEngine::destroy(engines[1]);
 }
