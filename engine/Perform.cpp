@@ -246,6 +246,9 @@ void releaseLines(SynthEngine& e)
 // about to run are brought to the common position.
 int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
+    if (noVoiceRuns(e))
+        return renderSilence(e, outLeft, outRight, frames);
+
     e.linePosition = commonLinePosition(e);
     for (int32_t f = 0; f < frames; ++f)
     {
