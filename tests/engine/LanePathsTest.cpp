@@ -118,6 +118,45 @@ TEST_P(LanePaths, GiveTheBitsAndStateOfTheVoicesRunOneByOne)
         }
 }
 
+// Plays a chord of 16 for six blocks of 64 frames at 48 kHz on two engines,
+// the voices one by one and by lanePath: setup(engine) first, then
+// beforeBlock(engine, block) ahead of each block. Expects the same bits out
+// and the same lines from both, and gives both engines and what the first
+// played.
+template <class Setup, class BeforeBlock>
+void playChordBothWays(int32_t lanePath, Setup setup, BeforeBlock beforeBlock, SynthEngine* (&engines)[2], Played& played)
+{
+    Played out[2];
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        SynthEngine* e = engines[run] = SynthEngine::create(48000.0);
+        e->lanePath = run == 0 ? voice_lanes::scalar : lanePath;
+        SynthEngine::setSampleRate(e, 48000.0, 64);
+        setup(e);
+        for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
+        {
+            SynthEngine::setParameter(e, ep::noteA + slot, 40 + 2 * slot);
+            SynthEngine::setParameter(e, ep::velA + slot, 100);
+        }
+        std::vector<double> in(64), left(64), right(64);
+        double* inputs[] = { in.data() };
+        double* outputs[] = { left.data(), right.data() };
+        for (int32_t block = 0; block < 6; ++block)
+        {
+            beforeBlock(e, block);
+            out[run].codes.push_back(SynthEngine::perform(e, inputs, outputs, 64));
+            out[run].left.insert(out[run].left.end(), left.begin(), left.end());
+            out[run].right.insert(out[run].right.end(), right.begin(), right.end());
+        }
+    }
+    EXPECT_EQ(out[0].codes, out[1].codes);
+    EXPECT_TRUE(sameBits(out[0].left, out[1].left));
+    EXPECT_TRUE(sameBits(out[0].right, out[1].right));
+    for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
+        EXPECT_TRUE(sameLine(engines[0]->delays[i], engines[1]->delays[i])) << "line " << i;
+    played = out[0];
+}
+
 // At detune 0 the shifters skip reading lines of finite samples; a line that
 // holds an infinity or NaN is read, and its voice's sound carries it (a
 // copy scaled by 0 is NaN then).
@@ -133,24 +172,11 @@ TEST_P(LanePaths, ReadTheLinesThatHoldANonFiniteSampleAtDetuneZero)
     };
     const Poison poisons[] = { { 8, oscA, 0, std::nan("") }, { 3, oscA, 1, HUGE_VAL }, { 15, oscB, 0, -HUGE_VAL } };
 
-    Played out[2];
     SynthEngine* engines[2] = {};
-    for (int32_t run = 0; run < 2; ++run)
-    {
-        SynthEngine* e = engines[run] = SynthEngine::create(48000.0);
-        e->lanePath = run == 0 ? voice_lanes::scalar : GetParam();
-        SynthEngine::setSampleRate(e, 48000.0, 64);
-        SynthEngine::setParameter(e, ep::OscBvol, 0.0);
-        for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
-        {
-            SynthEngine::setParameter(e, ep::noteA + slot, 40 + 2 * slot);
-            SynthEngine::setParameter(e, ep::velA + slot, 100);
-        }
-        std::vector<double> in(64), left(64), right(64);
-        double* inputs[] = { in.data() };
-        double* outputs[] = { left.data(), right.data() };
-        for (int32_t block = 0; block < 6; ++block)
-        {
+    Played played;
+    playChordBothWays(
+        GetParam(), [](SynthEngine* e) { SynthEngine::setParameter(e, ep::OscBvol, 0.0); },
+        [&](SynthEngine* e, int32_t block) {
             if (block == 3)
                 for (const Poison& p : poisons)
                 {
@@ -159,17 +185,9 @@ TEST_P(LanePaths, ReadTheLinesThatHoldANonFiniteSampleAtDetuneZero)
                         line.samples[i] = p.value;
                     DelayBuffer::write(line, p.value); // and marks the line
                 }
-            out[run].codes.push_back(SynthEngine::perform(e, inputs, outputs, 64));
-            out[run].left.insert(out[run].left.end(), left.begin(), left.end());
-            out[run].right.insert(out[run].right.end(), right.begin(), right.end());
-        }
-    }
-    EXPECT_EQ(out[0].codes, out[1].codes);
-    EXPECT_TRUE(sameBits(out[0].left, out[1].left));
-    EXPECT_TRUE(sameBits(out[0].right, out[1].right));
-    EXPECT_FALSE(std::isfinite(out[0].left.back())) << "a poisoned line is heard";
-    for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
-        EXPECT_TRUE(sameLine(engines[0]->delays[i], engines[1]->delays[i])) << "line " << i;
+        },
+        engines, played);
+    EXPECT_FALSE(std::isfinite(played.left.back())) << "a poisoned line is heard";
     SynthEngine::destroy(engines[0]);
     SynthEngine::destroy(engines[1]);
 }
@@ -182,38 +200,18 @@ TEST_P(LanePaths, StepLinesThatStandApartOnTheirOwn)
     if (GetParam() > voice_lanes::widestPath())
         GTEST_SKIP() << "this processor has no lanes of " << GetParam();
 
-    Played out[2];
     SynthEngine* engines[2] = {};
-    for (int32_t run = 0; run < 2; ++run)
-    {
-        SynthEngine* e = engines[run] = SynthEngine::create(48000.0);
-        e->lanePath = run == 0 ? voice_lanes::scalar : GetParam();
-        SynthEngine::setSampleRate(e, 48000.0, 64);
-        SynthEngine::setParameter(e, ep::AADetune, 0.5);
-        for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
-        {
-            SynthEngine::setParameter(e, ep::noteA + slot, 40 + 2 * slot);
-            SynthEngine::setParameter(e, ep::velA + slot, 100);
-        }
-        std::vector<double> in(64), left(64), right(64);
-        double* inputs[] = { in.data() };
-        double* outputs[] = { left.data(), right.data() };
-        for (int32_t block = 0; block < 6; ++block)
-        {
+    Played played;
+    playChordBothWays(
+        GetParam(), [](SynthEngine* e) { SynthEngine::setParameter(e, ep::AADetune, 0.5); },
+        [](SynthEngine* e, int32_t block) {
             if (block == 2)
                 e->delayFor(8, oscA, 0).readIndex = 77; // voice I, the first to run
             if (block == 4)
                 e->delayFor(3, oscA, 1).readIndex = DelayBuffer::ringLength - 1;
-            out[run].codes.push_back(SynthEngine::perform(e, inputs, outputs, 64));
-            out[run].left.insert(out[run].left.end(), left.begin(), left.end());
-            out[run].right.insert(out[run].right.end(), right.begin(), right.end());
-        }
-    }
-    EXPECT_EQ(out[0].codes, out[1].codes);
-    EXPECT_TRUE(sameBits(out[0].left, out[1].left));
-    EXPECT_TRUE(sameBits(out[0].right, out[1].right));
-    for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
-        EXPECT_TRUE(sameLine(engines[0]->delays[i], engines[1]->delays[i])) << "line " << i;
+        },
+        engines, played);
+
     // Each line stepped once per frame from where it stood.
     for (SynthEngine* e : engines)
         for (int32_t i = 0; i < SynthEngine::delayCount; ++i)
