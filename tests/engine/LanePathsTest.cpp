@@ -48,6 +48,25 @@ SynthEngine* play(uint32_t seed, int32_t lanePath, double rate, Played& out)
         if (block == 0 && rate < 100.0)
             for (const int32_t volume : { ep::AAOscAvol, ep::OscBvol, ep::OscCvol })
                 SynthEngine::setParameter(e, volume, 0.0);
+        // Now and then voices' running values (their fields that hold a
+        // fraction) are put at the edges of the flush to zero, as decays
+        // bring them there: just below and at 2^-1021, subnormal, -0.
+        if (chance(0.5))
+            for (int k = 0; k < 24; ++k)
+            {
+                static constexpr double edges[] = { 0x1p-1021, -0x1p-1021, 0x1.fffffffffffffp-1022, -0x1p-1022,
+                                                    0x1.8p-1022, 0x1p-1074, -0x1p-1074, -0.0 };
+                constexpr int32_t fields = sizeof(EngineVoice) / sizeof(double);
+                const int32_t slot = std::uniform_int_distribution<int32_t>(0, ep::voiceCount - 1)(random);
+                const int32_t field = std::uniform_int_distribution<int32_t>(0, fields - 1)(random);
+                const double edge = edges[std::uniform_int_distribution<int32_t>(0, 7)(random)];
+                double value;
+                char* at = reinterpret_cast<char*>(&e->voices[slot]) + field * sizeof(double);
+                std::memcpy(&value, at, sizeof value);
+                if (std::isfinite(value) && value != std::floor(value))
+                    std::memcpy(at, &edge, sizeof edge);
+            }
+
         // Notes: voices start, change note or velocity, and stop.
         for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
             if (chance(0.25) || (block == 0 && rate < 100.0))

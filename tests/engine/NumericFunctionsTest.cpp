@@ -1,9 +1,18 @@
 #include "NumericFunctions.h"
 
+// The lanes' vectors of four and eight doubles pass through plain functions
+// here, built without AVX: GCC notes the calling convention that gives them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "lanes/LaneFlush.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -78,6 +87,60 @@ TEST(NumericFunctions, FlushToZeroUsesTheUpperExponentBits)
     EXPECT_TRUE(std::signbit(flushToZero(-0.0)));
     EXPECT_TRUE(std::isnan(flushToZero(nan)));
     EXPECT_EQ(flushToZero(inf), inf);
+}
+
+// The lanes' flush, in vectors of two, four and eight doubles, gives the bits
+// of the scalar rule: at and around the edges (2^-1021, subnormals, both
+// zeros, the largest values, infinities, NaN) and on random bit patterns.
+typedef double Lanes2 __attribute__((vector_size(2 * sizeof(double))));
+typedef double Lanes4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double Lanes8 __attribute__((vector_size(8 * sizeof(double))));
+
+template <class V>
+void expectLanesFlushAsTheScalarRule(const std::vector<double>& values)
+{
+    constexpr int W = sizeof(V) / sizeof(double);
+    for (size_t i = 0; i < values.size(); i += W)
+    {
+        V x {};
+        for (int k = 0; k < W; ++k)
+            x[k] = values[(i + static_cast<size_t>(k)) % values.size()];
+        const V y = voice_lanes::flushLanes(x);
+        for (int k = 0; k < W; ++k)
+        {
+            const double expected = flushToZero(x[k]);
+            EXPECT_EQ(std::memcmp(&y[k], &expected, sizeof expected), 0)
+                << W << " lanes: " << std::hexfloat << x[k] << " gave " << y[k];
+        }
+    }
+}
+
+TEST(NumericFunctions, TheLanesFlushAsTheScalarRule)
+{
+    std::vector<double> values;
+    for (const double edge : { 0x1p-1021, 0x1.fffffffffffffp-1022, 0x1p-1022, 0x1.8p-1022, 0x1p-1074,
+                               0x1.fffffffffffffp-1023, 0x1.0000000000001p-1021, 0.0, 1.0, 0x1.fffffffffffffp+1023,
+                               inf })
+    {
+        values.push_back(edge);
+        values.push_back(-edge);
+    }
+    values.push_back(nan);
+    values.push_back(-nan);
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i)
+    {
+        // Random bits, with the exponent drawn near the edge half the time.
+        uint64_t bits = random();
+        if (i % 2 == 0)
+            bits = (bits & 0x800fffffffffffffULL) | ((random() % 4) << 52);
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        values.push_back(x);
+    }
+    expectLanesFlushAsTheScalarRule<Lanes2>(values);
+    expectLanesFlushAsTheScalarRule<Lanes4>(values);
+    expectLanesFlushAsTheScalarRule<Lanes8>(values);
 }
 
 TEST(NumericFunctions, ZeroIfHuge)
