@@ -7,6 +7,10 @@
 
 namespace voice_lanes
 {
+// Each source file gets its own copy (no shared symbol): the lanes' files
+// are built for different instruction sets, which pass vectors differently.
+namespace
+{
 // Non-zero magnitudes below 2^-1021 (the upper ten exponent bits all 0)
 // become +0; everything else, +0 and -0 included, passes unchanged. In
 // integers this is one compare: with m the magnitude's bits, 0 < m < 2^53
@@ -42,4 +46,5 @@ inline V flushLanes(V x)
     std::memcpy(&x, &bits, sizeof x);
     return x;
 }
+} // namespace
 } // namespace voice_lanes
