@@ -203,8 +203,8 @@ void finishFrame(SynthEngine& e, const double* voiceLeft, const double* voiceRig
 }
 
 // The position all 96 delay lines stand at, when they all have full rings
-// and stand at one position (as they do unless a ring could not be had);
-// else -1.
+// with the longest delay and stand at one position (as they do unless a ring
+// could not be had); else -1.
 int32_t commonLinePosition(const SynthEngine& e)
 {
     const int32_t position = e.delays[0].readIndex;
@@ -212,7 +212,8 @@ int32_t commonLinePosition(const SynthEngine& e)
         return -1;
     for (const DelayBuffer& buffer : e.delays)
         if (buffer.samples == nullptr || buffer.length != DelayBuffer::ringLength
-            || buffer.wrapMask != DelayBuffer::ringLength - 1 || buffer.readIndex != position)
+            || buffer.wrapMask != DelayBuffer::ringLength - 1 || buffer.maxDelay != DelayBuffer::longestDelay
+            || buffer.readIndex != position)
             return -1;
     return position;
 }

@@ -212,8 +212,9 @@ TEST_P(LanePaths, ReadTheLinesThatHoldANonFiniteSampleAtDetuneZero)
 }
 
 // The lines step as one while they stand together; one line moved to a
-// position of its own (only a damaged record has that) makes every line
-// step on its own, in lanes as one by one.
+// position of its own, or given a shorter longest delay (only a damaged
+// record has either), makes every line step and read on its own, in lanes as
+// one by one.
 TEST_P(LanePaths, StepLinesThatStandApartOnTheirOwn)
 {
     if (GetParam() > voice_lanes::widestPath())
@@ -224,6 +225,8 @@ TEST_P(LanePaths, StepLinesThatStandApartOnTheirOwn)
     playChordBothWays(
         GetParam(), [](SynthEngine* e) { SynthEngine::setParameter(e, ep::AADetune, 0.5); },
         [](SynthEngine* e, int32_t block) {
+            if (block == 1)
+                e->delayFor(12, oscA, 1).maxDelay = 40;
             if (block == 2)
                 e->delayFor(8, oscA, 0).readIndex = 77; // voice I, the first to run
             if (block == 4)
