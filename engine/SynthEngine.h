@@ -92,11 +92,11 @@ struct SynthEngine
     // The voices in lanes during a perform call (see lanes/VoiceLanes.h).
     double voiceRows[sizeof(EngineVoice) / sizeof(double)][laneCount];
     // During a perform call whose 96 delay lines all stand at one position
-    // of full rings: that position, stepped once per frame in place of the
-    // lines' own read positions. A voice's lines are brought to it before the
-    // voice runs on its own (the lanes read and write at it directly), and
-    // all lines when the call ends. Otherwise -1, and each line steps its
-    // own position.
+    // of full rings with the longest delay: that position, stepped once per
+    // frame in place of the lines' own read positions. A voice's lines are
+    // brought to it before the voice runs on its own (the lanes read and
+    // write at it directly), and all lines when the call ends. Otherwise -1,
+    // and each line steps its own position.
     int32_t linePosition;
 
     // Error codes of perform.
