@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 #include "TestAllocator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -208,6 +209,62 @@ TEST(LifecycleMemory, FailedAllocationsMakeCreateFailCleanly)
             SynthEngine::destroy(e);
     }
 }
+
+// A note after a silence reads back, for one window, what its voice's ring
+// held from a ring length earlier: the rings must keep every sample they
+// were given, not only what a window reaches. Two engines play the same: a
+// note longer than a ring, its release, a silence longer than a window, a
+// second note; the second engine forgets its rings' samples just before
+// the second note. The second note differs within its first window.
+TEST(LifecycleMemory, ANoteAfterASilenceReadsWhatTheRingHeldARingLengthEarlier)
+{
+    constexpr int32_t block = 512;
+    constexpr int32_t window = 4800; // 100 ms at 48 kHz
+    std::vector<double> takes[2];
+    for (int forget = 0; forget < 2; ++forget)
+    {
+        SynthEngine* e = SynthEngine::create(48000.0);
+        ASSERT_NE(e, nullptr);
+        SynthEngine::setParameter(e, ep::AAAmpSustain, 0.5);
+        SynthEngine::setParameter(e, ep::AAAmpRelease, 40);
+        SynthEngine::setParameter(e, ep::AADetune, 0.8);
+        std::vector<double> in(block, 0.0), left(block), right(block);
+        double* inputs[] = { in.data() };
+        double* outputs[] = { left.data(), right.data() };
+        auto play = [&](int32_t frames, std::vector<double>* take) {
+            for (int32_t done = 0; done < frames; done += block)
+            {
+                ASSERT_EQ(SynthEngine::perform(e, inputs, outputs, block), 0);
+                if (take != nullptr)
+                    take->insert(take->end(), left.begin(), left.end());
+            }
+        };
+        SynthEngine::setParameter(e, ep::noteA, 60);
+        SynthEngine::setParameter(e, ep::velA, 100);
+        play(DelayBuffer::ringLength + 8 * block, nullptr);
+        SynthEngine::setParameter(e, ep::velA, 0);
+        play(30 * block, nullptr); // the release, then more than a window of silence
+
+        DelayBuffer& ring = e->delayFor(0, oscA, 0);
+        const int32_t silentFor = (ring.readIndex - ring.writeIndex + DelayBuffer::ringLength) % DelayBuffer::ringLength;
+        ASSERT_GT(silentFor, window);
+        if (forget == 1)
+            for (int32_t i = 0; i < DelayBuffer::ringLength; ++i)
+                ring.samples[i] = 0.0;
+        SynthEngine::setParameter(e, ep::noteA, 63);
+        SynthEngine::setParameter(e, ep::velA, 100);
+        play(window, &takes[forget]);
+        SynthEngine::destroy(e);
+    }
+    ASSERT_EQ(takes[0].size(), takes[1].size());
+    double largest = 0.0;
+    for (size_t i = 0; i < takes[0].size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(takes[0][i]));
+        largest = std::max(largest, std::fabs(takes[0][i] - takes[1][i]));
+    }
+    EXPECT_GT(largest, 1e-3) << largest;
+}
 } // namespace
 
 #if defined(__linux__)
@@ -267,5 +324,6 @@ TEST(LifecycleMemory, DelayRingsTakeMemoryOnlyWhereWritten)
         ASSERT_EQ(down.samples[i], 0.0) << i;
     SynthEngine::destroy(e);
 }
+
 } // namespace
 #endif
