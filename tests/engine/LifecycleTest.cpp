@@ -214,8 +214,8 @@ TEST(LifecycleMemory, FailedAllocationsMakeCreateFailCleanly)
 // held from a ring length earlier: the rings must keep every sample they
 // were given, not only what a window reaches. Two engines play the same: a
 // note longer than a ring, its release, a silence longer than a window, a
-// second note; the second engine forgets its rings' samples just before
-// the second note. The second note differs within its first window.
+// second note; the second engine forgets its voice's ring (one for both
+// lines) just before the second note. The second note differs within its first window.
 TEST(LifecycleMemory, ANoteAfterASilenceReadsWhatTheRingHeldARingLengthEarlier)
 {
     constexpr int32_t block = 512;
@@ -324,6 +324,5 @@ TEST(LifecycleMemory, DelayRingsTakeMemoryOnlyWhereWritten)
         ASSERT_EQ(down.samples[i], 0.0) << i;
     SynthEngine::destroy(e);
 }
-
 } // namespace
 #endif
