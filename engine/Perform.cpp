@@ -218,15 +218,8 @@ int32_t commonLinePosition(const SynthEngine& e)
     return position;
 }
 
-// Brings the lines' own read positions to the common one.
-void placeLines(SynthEngine& e)
-{
-    if (e.linePosition >= 0)
-        for (DelayBuffer& buffer : e.delays)
-            buffer.readIndex = e.linePosition;
-}
-
-// The same for the six lines of one voice, before it runs on its own.
+// Brings the six lines of one voice to the common position, before the voice
+// runs on its own.
 void placeVoiceLines(SynthEngine& e, int32_t slot)
 {
     if (e.linePosition >= 0)
@@ -235,10 +228,13 @@ void placeVoiceLines(SynthEngine& e, int32_t slot)
                 e.delayFor(slot, o, upward).readIndex = e.linePosition;
 }
 
-// Ends a call's use of the common position: the lines stand at it again.
+// Ends a call's use of the common position: the lines' own read positions
+// are brought to it.
 void releaseLines(SynthEngine& e)
 {
-    placeLines(e);
+    if (e.linePosition >= 0)
+        for (DelayBuffer& buffer : e.delays)
+            buffer.readIndex = e.linePosition;
     e.linePosition = -1;
 }
 
@@ -247,10 +243,6 @@ void releaseLines(SynthEngine& e)
 // about to run are brought to the common position.
 int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
-    if (noVoiceRuns(e))
-        return renderSilence(e, outLeft, outRight, frames);
-
-    e.linePosition = commonLinePosition(e);
     for (int32_t f = 0; f < frames; ++f)
     {
         if (noVoiceRuns(e))
@@ -258,6 +250,9 @@ int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, in
             releaseLines(e);
             return renderSilence(e, outLeft + f, outRight + f, frames - f);
         }
+        // A call silent from its first frame does not look at the lines.
+        if (f == 0)
+            e.linePosition = commonLinePosition(e);
 
         double voiceLeft[ep::voiceCount];
         double voiceRight[ep::voiceCount];
