@@ -183,63 +183,157 @@ bool resizeDataBuffer(const EngineAllocator& allocator, DataBlock& block, int32_
     }
 }
 
-bool DelayBuffer::reset(DelayBuffer& buffer, const EngineAllocator& allocator)
+int32_t DelayBuffer::ringFor(double reach)
 {
-    int32_t start = 0;
+    if (!(reach >= 0.0))
+        reach = 0.0;
+    if (reach > longestDelay)
+        reach = longestDelay;
+    int32_t length = shortestRing;
+    while (length <= reach && length < longestRing)
+        length *= 2;
+    return length;
+}
 
-    if (buffer.dataBlock == nullptr)
+DataBlock* DelayBuffer::createRing(const EngineAllocator& allocator, int32_t length)
+{
+    auto* block = static_cast<DataBlock*>(allocator.allocate(allocator.context, sizeof(DataBlock)));
+    if (block == nullptr)
     {
-        auto* block = static_cast<DataBlock*>(allocator.allocate(allocator.context, sizeof(DataBlock)));
-        if (block == nullptr)
-        {
-            std::fputs("allocating [data]: out of memory\n", stderr);
-            return false;
-        }
-        *block = DataBlock { 0, 0, nullptr, 0.0 };
-        buffer.dataBlock = block;
-
-        buffer.maxDelay = longestDelay;
-        buffer.length = ringLength;
-        resizeDataBuffer(allocator, *block, ringLength);
-
-        if (block->frames != ringLength)
-        {
-            std::fputs("delay memory size error\n", stderr);
-            buffer.samples = nullptr;
-            return false;
-        }
-
-        buffer.samples = block->samples;
-        start = static_cast<int32_t>(block->cursor);
+        std::fputs("allocating [data]: out of memory\n", stderr);
+        return nullptr;
     }
-    else if (buffer.samples != nullptr)
+    *block = DataBlock { 0, 0, nullptr, 0.0 };
+
+    if (!resizeDataBuffer(allocator, *block, length) || block->frames != length)
     {
-        // Only what was written holds anything but zeros.
-        for (int32_t page = 0; page * pageSamples < buffer.length; ++page)
-            if ((buffer.writtenPages[page / 64] >> (page % 64)) & 1u)
-                clearSamples(buffer.samples + page * pageSamples, pageSamples);
+        std::fputs("delay memory size error\n", stderr);
+        destroyRing(allocator, block);
+        return nullptr;
+    }
+    // Written once here, so that no page of the ring is first touched by
+    // the audio thread.
+    std::memset(block->samples, 0, static_cast<std::size_t>(length) * sizeof(double));
+    return block;
+}
+
+void DelayBuffer::destroyRing(const EngineAllocator& allocator, DataBlock* block)
+{
+    if (block == nullptr)
+        return;
+    if (block->samples != nullptr)
+        allocator.deallocate(allocator.context, block->samples);
+    allocator.deallocate(allocator.context, block);
+}
+
+void DelayBuffer::moveToRing(DelayBuffer& buffer, DataBlock* block, const EngineAllocator& allocator)
+{
+    const int32_t mask = block->frames - 1;
+
+    uint64_t pages[4] = { 0, 0, 0, 0 };
+    if (buffer.samples != nullptr)
+    {
+        const int32_t size = ringSize(buffer) < block->frames ? ringSize(buffer) : block->frames;
+        const auto read = static_cast<uint32_t>(buffer.readIndex);
+        for (uint32_t back = 1; back <= static_cast<uint32_t>(size); ++back)
+        {
+            const double x = buffer.samples[(read - back) & static_cast<uint32_t>(buffer.wrapMask)];
+            uint64_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            if (bits == 0)
+                continue; // the new ring is zero already
+            const uint32_t to = (read - back) & static_cast<uint32_t>(mask);
+            block->samples[to] = x;
+            const uint32_t page = to / pageSamples;
+            pages[page / 64] |= uint64_t { 1 } << (page % 64);
+        }
     }
     else
     {
-        return false; // never got its memory: nothing to clear
+        buffer.readIndex = 0;
+        buffer.writeIndex = 0;
     }
 
+    if (buffer.dataBlock != nullptr)
+        destroyRing(allocator, buffer.dataBlock);
+    buffer.dataBlock = block;
+    buffer.samples = block->samples;
+    buffer.length = longestRing;
+    buffer.wrapMask = mask;
+    buffer.maxDelay = longestDelay;
+    std::memcpy(buffer.writtenPages, pages, sizeof pages);
+}
+
+void DelayBuffer::shareRing(DelayBuffer& buffer, const DelayBuffer& owner)
+{
+    if (buffer.samples == nullptr)
+    {
+        buffer.readIndex = 0;
+        buffer.writeIndex = 0;
+    }
+    buffer.dataBlock = nullptr;
+    buffer.samples = owner.samples;
+    buffer.length = owner.length;
+    buffer.wrapMask = owner.wrapMask;
+    buffer.maxDelay = owner.maxDelay;
+    std::memcpy(buffer.writtenPages, owner.writtenPages, sizeof buffer.writtenPages);
+    buffer.holdsNonFinite |= owner.holdsNonFinite;
+}
+
+namespace
+{
+// Clears the ring's samples [from, to), page by page where pages were
+// written; a page cleared whole is marked as holding zeros only.
+void clearRange(DelayBuffer& buffer, int32_t from, int32_t to)
+{
+    constexpr int32_t page = DelayBuffer::pageSamples;
+    for (int32_t first = from / page * page; first < to; first += page)
+    {
+        const uint32_t index = static_cast<uint32_t>(first) / page;
+        uint64_t& bits = buffer.writtenPages[index / 64];
+        const uint64_t bit = uint64_t { 1 } << (index % 64);
+        if ((bits & bit) == 0)
+            continue;
+        const int32_t begin = first > from ? first : from;
+        const int32_t end = first + page < to ? first + page : to;
+        clearSamples(buffer.samples + begin, end - begin);
+        if (begin == first && end == first + page)
+            bits &= ~bit;
+    }
+}
+} // namespace
+
+void DelayBuffer::writeSilence(DelayBuffer& buffer, int32_t at, double frames)
+{
+    if (buffer.samples == nullptr || !(frames > 0.0))
+        return;
+    const int32_t size = ringSize(buffer);
+    const int32_t count = frames >= size ? size : static_cast<int32_t>(frames);
+    const int32_t first = (at - count) & buffer.wrapMask;
+    if (first + count <= size)
+        clearRange(buffer, first, first + count);
+    else
+    {
+        clearRange(buffer, first, size);
+        clearRange(buffer, 0, first + count - size);
+    }
+    buffer.writeIndex = (at - 1) & (buffer.length - 1);
+}
+
+void DelayBuffer::reset(DelayBuffer& buffer)
+{
+    if (buffer.samples != nullptr)
+        clearRange(buffer, 0, ringSize(buffer)); // only what was written holds anything but zeros
     for (uint64_t& pages : buffer.writtenPages)
         pages = 0;
     buffer.holdsNonFinite = 0;
-    buffer.writeIndex = start;
-    buffer.wrapMask = buffer.length - 1;
-    buffer.readIndex = start;
-    return true;
+    buffer.writeIndex = 0;
+    buffer.readIndex = 0;
 }
 
 void DelayBuffer::release(DelayBuffer& buffer, const EngineAllocator& allocator)
 {
     if (buffer.dataBlock != nullptr)
-    {
-        if (buffer.dataBlock->samples != nullptr)
-            allocator.deallocate(allocator.context, buffer.dataBlock->samples);
-        allocator.deallocate(allocator.context, buffer.dataBlock);
-    }
+        destroyRing(allocator, buffer.dataBlock);
     buffer = DelayBuffer { nullptr, 0, 0, 0, 0, 0, nullptr, { 0, 0, 0, 0 }, 0 };
 }

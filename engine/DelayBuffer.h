@@ -37,30 +37,62 @@ struct DataBlock
 // which leaves the block shorter than asked for.
 bool resizeDataBuffer(const EngineAllocator& allocator, DataBlock& block, int32_t n);
 
+// A delay line. Its position runs through `length` (131072) positions, one
+// per engine frame, as over a ring of 131072 samples; its ring holds the
+// last wrapMask + 1 of them (a power of two that divides `length`): the
+// sample of position p is samples[p AND wrapMask]. A read forms its
+// position exactly as over the longest ring, so any ring gives the same
+// sample for every delay up to its own size.
 struct DelayBuffer
 {
     double* samples;
-    int32_t length;
-    int32_t wrapMask;
+    int32_t length;   // positions: always longestRing
+    int32_t wrapMask; // the ring's size - 1
     int32_t maxDelay;
     int32_t readIndex;
     int32_t writeIndex;
-    DataBlock* dataBlock;
-    // One bit per page of samples (pageSamples each) written since the ring
-    // was allocated or last cleared: a reset clears only those.
+    DataBlock* dataBlock; // null for a line that reads and writes another line's ring
+    // One bit per page of the ring (pageSamples each) that may hold
+    // anything but zeros: set by writes, cleared where a reset or a silence
+    // clears.
     uint64_t writtenPages[4];
     // 1 once an infinity or NaN was written (until the next reset).
     int32_t holdsNonFinite;
 
-    static constexpr int32_t ringLength = 131072;
+    // Rings are a power of two long, from shortestRing to longestRing: long
+    // enough for the longest delay a tap can ask for at the engine's rate
+    // (see SynthEngine::fitLines). longestDelay bounds every read.
+    static constexpr int32_t shortestRing = 1024;
+    static constexpr int32_t longestRing = 131072;
     static constexpr int32_t longestDelay = 88200;
     static constexpr int32_t pageSamples = 512;
-    static_assert(ringLength / pageSamples == 4 * 64, "one bit per page");
+    static_assert(longestRing / pageSamples == 4 * 64, "one bit per page");
+    static_assert(shortestRing % pageSamples == 0, "whole pages");
+    static_assert(longestDelay < longestRing, "the longest delay stays inside the longest ring");
 
-    // First call: allocate the ring (false when that fails, after printing
-    // "delay memory size error"). Later calls: clear what was written. Both
-    // put the indices at the start.
-    static bool reset(DelayBuffer& buffer, const EngineAllocator& allocator);
+    static int32_t ringSize(const DelayBuffer& buffer) { return buffer.wrapMask + 1; }
+
+    // The ring length for reads reaching `reach` samples back: the shortest
+    // power of two above it (at most longestRing; reaches beyond
+    // longestDelay are clamped by every read).
+    static int32_t ringFor(double reach);
+
+    // A new ring of `length` samples, zeroed and written (so that its pages
+    // are in memory before the audio thread uses it): null when memory
+    // cannot be had, after printing why.
+    static DataBlock* createRing(const EngineAllocator& allocator, int32_t length);
+    static void destroyRing(const EngineAllocator& allocator, DataBlock* block);
+
+    // Puts the line on `block`'s ring (which it then owns), keeping what it
+    // held: the samples behind its position, as many as both rings hold.
+    // Its positions stay. Its old ring is freed.
+    static void moveToRing(DelayBuffer& buffer, DataBlock* block, const EngineAllocator& allocator);
+
+    // Makes `buffer` read and write `owner`'s ring, at its own positions.
+    static void shareRing(DelayBuffer& buffer, const DelayBuffer& owner);
+
+    // Clears what was written and puts both indices at the start.
+    static void reset(DelayBuffer& buffer);
 
     static void step(DelayBuffer& buffer)
     {
@@ -80,8 +112,10 @@ struct DelayBuffer
             step(buffer);
             --frames;
         }
-        if (frames > 0)
-            buffer.readIndex = static_cast<int32_t>((static_cast<int64_t>(buffer.readIndex) + frames) % buffer.length);
+        if (frames <= 0)
+            return;
+        const int64_t next = static_cast<int64_t>(buffer.readIndex) + frames;
+        buffer.readIndex = static_cast<int32_t>(buffer.length == longestRing ? next & (longestRing - 1) : next % buffer.length);
     }
 
     // The sample `delay` samples behind the current frame, linearly
@@ -116,13 +150,22 @@ struct DelayBuffer
     static void writeAt(DelayBuffer& buffer, int32_t at, double x)
     {
         buffer.writeIndex = at;
-        buffer.samples[at] = x;
-        const uint32_t page = static_cast<uint32_t>(at) / pageSamples;
+        const int32_t slot = at & buffer.wrapMask;
+        buffer.samples[slot] = x;
+        const uint32_t page = static_cast<uint32_t>(slot) / pageSamples;
         buffer.writtenPages[page / 64] |= uint64_t { 1 } << (page % 64);
         if (!(x - x == 0.0))
             buffer.holdsNonFinite = 1;
     }
 
-    // Frees the sample memory and the block; the buffer is empty afterwards.
+    // What `frames` writes of 0.0 would leave, one in each of the frames
+    // before the current one at `at` (a line's shifter that did not run in
+    // them): the positions they passed are cleared (all of the ring, from
+    // its size on) and the write index is the last of them. The sound of
+    // a line that was not written in some frames is thus the sound of one
+    // written with silence: nothing it held before is heard again.
+    static void writeSilence(DelayBuffer& buffer, int32_t at, double frames);
+
+    // Frees the line's ring (when it owns it); the line is empty afterwards.
     static void release(DelayBuffer& buffer, const EngineAllocator& allocator);
 };

@@ -138,9 +138,22 @@ bool noVoiceRuns(const SynthEngine& e)
     return !any;
 }
 
+// The plain way of keeping the lines (SynthEngine::plainLines), at the end of
+// a frame: a 0.0 into every line its shifter did not write.
+void writeSilentFrame(SynthEngine& e)
+{
+    for (DelayBuffer& buffer : e.delays)
+    {
+        const int32_t at = e.linePosition >= 0 ? e.linePosition : buffer.readIndex;
+        if (buffer.writeIndex != at)
+            DelayBuffer::writeAt(buffer, at, 0.0);
+    }
+}
+
 // The rest of a call in which no voice runs: what the frames would do one by
 // one (the loop's budget check, the delay lines' steps, silent output), done
-// at once.
+// at once. The shifters catch up on the frames they did not write when
+// they next run (DetuneShifter::catchUp).
 int32_t renderSilence(SynthEngine& e, double* outLeft, double* outRight, int32_t frames)
 {
     // Frames pass while the budget read at their check is at least 1.
@@ -152,8 +165,17 @@ int32_t renderSilence(SynthEngine& e, double* outLeft, double* outRight, int32_t
         outLeft[f] = 0.0;
         outRight[f] = 0.0;
     }
-    for (DelayBuffer& buffer : e.delays)
-        DelayBuffer::advance(buffer, passing);
+    if (e.plainLines)
+        for (int32_t f = 0; f < passing; ++f)
+        {
+            writeSilentFrame(e);
+            for (DelayBuffer& buffer : e.delays)
+                DelayBuffer::step(buffer);
+        }
+    else
+        for (DelayBuffer& buffer : e.delays)
+            DelayBuffer::advance(buffer, passing);
+    e.frameClock += passing;
     e.loopBudget = budget - passing;
 
     if (passing < frames)
@@ -185,11 +207,14 @@ bool budgetCheck(SynthEngine& e)
 void finishFrame(SynthEngine& e, const double* voiceLeft, const double* voiceRight, double& outLeft,
                  double& outRight)
 {
+    if (e.plainLines)
+        writeSilentFrame(e);
     if (e.linePosition >= 0)
-        e.linePosition = (e.linePosition + 1) & (DelayBuffer::ringLength - 1);
+        e.linePosition = (e.linePosition + 1) & (DelayBuffer::longestRing - 1);
     else
         for (DelayBuffer& buffer : e.delays)
             DelayBuffer::step(buffer);
+    e.frameClock += 1.0;
 
     double sumLeft = voiceLeft[ep::voiceCount - 1];
     double sumRight = voiceRight[ep::voiceCount - 1];
@@ -202,17 +227,17 @@ void finishFrame(SynthEngine& e, const double* voiceLeft, const double* voiceRig
     outRight = sumRight;
 }
 
-// The position all 96 delay lines stand at, when they all have full rings
-// with the longest delay and stand at one position (as they do unless a ring
-// could not be had); else -1.
+// The position all 96 delay lines stand at, when they all have rings of the
+// engine's ring size with the longest delay and stand at one position (as
+// they do but in a damaged record); else -1.
 int32_t commonLinePosition(const SynthEngine& e)
 {
     const int32_t position = e.delays[0].readIndex;
-    if (position < 0 || position >= DelayBuffer::ringLength)
+    if (position < 0 || position >= DelayBuffer::longestRing)
         return -1;
     for (const DelayBuffer& buffer : e.delays)
-        if (buffer.samples == nullptr || buffer.length != DelayBuffer::ringLength
-            || buffer.wrapMask != DelayBuffer::ringLength - 1 || buffer.maxDelay != DelayBuffer::longestDelay
+        if (buffer.samples == nullptr || buffer.length != DelayBuffer::longestRing
+            || buffer.wrapMask != e.ringSize - 1 || buffer.maxDelay != DelayBuffer::longestDelay
             || buffer.readIndex != position)
             return -1;
     return position;
@@ -384,6 +409,13 @@ int32_t SynthEngine::perform(SynthEngine* engine, double* const* inputs, double*
     {
         e.loopBudget = 0;
         return noError;
+    }
+
+    if (e.linesMissing)
+    {
+        for (int32_t f = 0; f < frames; ++f)
+            outputs[0][f] = outputs[1][f] = 0.0;
+        return missingBuffer;
     }
 
     if (frames <= longestSingleCall)

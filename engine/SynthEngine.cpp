@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <new>
 
 namespace
@@ -39,10 +41,9 @@ void storeParameter(SynthEngine& engine, int32_t index, double value)
     __atomic_store(&engine.paramValues[index], &value, __ATOMIC_RELAXED);
 }
 
-// Puts every field after the header into its start state. Only the first
-// reset of an engine allocates (the delay memory); it answers false when that
-// failed. Later resets only clear and always succeed.
-bool resetEngine(SynthEngine& engine, double sampleRate, int32_t vectorSize)
+// Puts every field after the header into its start state. Allocates nothing:
+// the lines keep their rings, cleared.
+void resetEngine(SynthEngine& engine, double sampleRate, int32_t vectorSize)
 {
     engine.errorCode = SynthEngine::noError;
     engine.blockLength = vectorSize;
@@ -54,20 +55,29 @@ bool resetEngine(SynthEngine& engine, double sampleRate, int32_t vectorSize)
 
     for (EngineVoice& voice : engine.voices)
         voice = EngineVoice {};
+    engine.frameClock = 0.0;
 
-    for (DelayBuffer& buffer : engine.delays)
-        if (!DelayBuffer::reset(buffer, engine.allocator))
-            return false;
-
-    // The two lines of a detune shifter always hold the same samples: both
-    // are written with the shifter's input in the same frames (its down
-    // shifter runs exactly when its up shifter does, since 1 / ratio is 1
-    // only for a ratio of 1), and all lines step together. So the upward
-    // line reads and writes the downward line's ring, and its own ring is
-    // never touched: it stays unmapped from memory.
+    // The upward line's ring is the downward line's, cleared with it.
     for (int32_t i = 0; i < SynthEngine::delayCount; i += 2)
-        engine.delays[i + 1].samples = engine.delays[i].samples;
-    return true;
+    {
+        DelayBuffer::reset(engine.delays[i]);
+        std::memset(engine.delays[i + 1].writtenPages, 0, sizeof engine.delays[i + 1].writtenPages);
+        DelayBuffer::reset(engine.delays[i + 1]);
+    }
+}
+
+// The longest delay any tap can ask for at `rate`: the window it latches
+// next, or the one it holds, if longer.
+double longestReach(const SynthEngine& engine, double rate)
+{
+    double reach = (rate * 0.001) * 100.0;
+    for (const EngineVoice& voice : engine.voices)
+        for (const DetuneShifter& shifter : voice.detune)
+            for (const PitchShifter* pitch : { &shifter.down, &shifter.up })
+                for (const ShifterTap& tap : pitch->taps)
+                    if (tap.windowLength > reach)
+                        reach = tap.windowLength;
+    return reach;
 }
 
 void releaseEngine(SynthEngine* engine)
@@ -101,11 +111,12 @@ SynthEngine* SynthEngine::create(double sampleRate, const EngineAllocator& alloc
     engine->lanePath = voice_lanes::fastestPath();
     engine->linePosition = -1;
 
-    if (!resetEngine(*engine, sampleRate, 1024))
+    if (!fitLines(engine, sampleRate, true))
     {
         releaseEngine(engine);
         return nullptr;
     }
+    resetEngine(*engine, sampleRate, 1024);
 
     engine->sampleRate = sampleRate;
     engine->vectorSize = 1024;
@@ -145,8 +156,13 @@ SynthEngine* SynthEngine::create(double sampleRate, const EngineAllocator& alloc
 
 void SynthEngine::reset(SynthEngine* engine, double sampleRate, int32_t vectorSize)
 {
-    if (engine != nullptr)
-        resetEngine(*engine, sampleRate, vectorSize);
+    if (engine == nullptr)
+        return;
+    resetEngine(*engine, sampleRate, vectorSize);
+    // A reset at the rate the rings were made for (as the audio thread's)
+    // neither allocates nor frees.
+    if (sampleRate != engine->sampleRate)
+        fitLines(engine, sampleRate, false);
 }
 
 void SynthEngine::resetState(SynthEngine* engine)
@@ -163,6 +179,60 @@ void SynthEngine::setSampleRate(SynthEngine* engine, double sampleRate, int32_t 
     engine->vectorSize = vectorSize;
     engine->rate = sampleRate;
     engine->invRate = divideOrZero(1.0, sampleRate);
+    fitLines(engine, sampleRate, true);
+}
+
+bool SynthEngine::fitLines(SynthEngine* engine, double sampleRate, bool shrink)
+{
+    if (engine == nullptr)
+        return false;
+    SynthEngine& e = *engine;
+
+    const bool usableRate = sampleRate > 0.0 && sampleRate <= std::numeric_limits<double>::max();
+    if (!usableRate && e.ringSize > 0)
+        return true;
+    const int32_t size =
+        e.plainLines ? DelayBuffer::longestRing : DelayBuffer::ringFor(usableRate ? longestReach(e, sampleRate) : 0.0);
+    if (size == e.ringSize || (size < e.ringSize && !shrink))
+    {
+        e.linesMissing = 0;
+        return true;
+    }
+
+    constexpr int32_t ringCount = delayCount / 2;
+    DataBlock* rings[ringCount] = {};
+    for (int32_t k = 0; k < ringCount; ++k)
+    {
+        rings[k] = DelayBuffer::createRing(e.allocator, size);
+        if (rings[k] == nullptr)
+        {
+            for (DataBlock* made : rings)
+                DelayBuffer::destroyRing(e.allocator, made);
+            // Shorter rings were only to save memory: the longer ones do.
+            if (size < e.ringSize)
+                return true;
+            e.linesMissing = 1;
+            return false;
+        }
+    }
+
+    for (int32_t k = 0; k < ringCount; ++k)
+    {
+        DelayBuffer& down = e.delays[2 * k];
+        DelayBuffer::moveToRing(down, rings[k], e.allocator);
+        DelayBuffer::shareRing(e.delays[2 * k + 1], down);
+    }
+    e.ringSize = size;
+    e.linesMissing = 0;
+    return true;
+}
+
+bool SynthEngine::usePlainLines(SynthEngine* engine)
+{
+    if (engine == nullptr)
+        return false;
+    engine->plainLines = 1;
+    return fitLines(engine, engine->rate, true);
 }
 
 void SynthEngine::destroy(SynthEngine* engine)

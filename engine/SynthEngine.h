@@ -69,9 +69,22 @@ struct SynthEngine
     int32_t paramCount;
     EngineParamInfo* params;
 
-    // Two delay lines per detune shifter: see delayFor().
+    // Two delay lines per detune shifter: see delayFor(). The two lines of a
+    // shifter share one ring, owned by the downward line.
     static constexpr int32_t delayCount = ep::voiceCount * oscillatorsPerVoice * 2;
     DelayBuffer delays[delayCount];
+    int32_t ringSize; // the size of every line's ring (see fitLines)
+    // 1 while the lines could not have the rings the rate needs: perform
+    // then gives silence and missingBuffer, until a rate is set for which
+    // the rings can be had.
+    int32_t linesMissing;
+    // 1: the lines are kept the plain way, for tests to compare with: rings
+    // of longestRing, and a 0.0 written into every line its shifter did not
+    // write, frame by frame. The same sound, more slowly.
+    int32_t plainLines;
+    // Frames rendered since the last reset: how a shifter knows for how
+    // many frames it has not written its lines (DetuneShifter::writtenUntil).
+    double frameClock;
 
     int32_t errorCode;   // 0, or 100 (loop budget spent) / 101 (missing buffer) until reset
     int32_t blockLength; // frames of the current block
@@ -92,7 +105,7 @@ struct SynthEngine
     // The voices in lanes during a perform call (see lanes/VoiceLanes.h).
     double voiceRows[sizeof(EngineVoice) / sizeof(double)][laneCount];
     // During a perform call whose 96 delay lines all stand at one position
-    // of full rings with the longest delay: that position, stepped once per
+    // of rings of ringSize with the longest delay: that position, stepped once per
     // frame in place of the lines' own read positions. A voice's lines are
     // brought to it before the voice runs on its own (the lanes read and
     // write at it directly), and all lines when the call ends. Otherwise -1,
@@ -110,8 +123,27 @@ struct SynthEngine
     static SynthEngine* create(double sampleRate, const EngineAllocator& allocator);
     static void reset(SynthEngine* engine, double sampleRate, int32_t vectorSize);
     static void resetState(SynthEngine* engine);
+    // Also gives the lines rings for the new rate (see fitLines): it may
+    // allocate, so it is never called while perform runs.
     static void setSampleRate(SynthEngine* engine, double sampleRate, int32_t vectorSize);
     static void destroy(SynthEngine* engine);
+
+    // Gives every line a ring long enough for the longest delay a tap can ask
+    // for: the window at `sampleRate` (100 ms), and any longer window a tap
+    // latched at an earlier rate and keeps until it latches again. The new
+    // rings are allocated and written here, and take what the old ones held
+    // behind the lines' position; what lies further back is silence in a
+    // longer ring (so right after the rate rises, a tap that latches the
+    // longer window within as many frames as it outreaches the old ring
+    // hears silence there, where the plain way keeps older audio). With
+    // shrink false a ring that is longer than needed is kept. A rate that is not a positive number keeps the
+    // rings as they are. False when the memory cannot be had: the old rings
+    // are kept, and the engine is silent (linesMissing) while they are too
+    // short.
+    static bool fitLines(SynthEngine* engine, double sampleRate, bool shrink);
+    // Keeps the lines the plain way from now on (plainLines); false when the
+    // rings cannot be had.
+    static bool usePlainLines(SynthEngine* engine);
 
     // Parameters by index, on any thread. The setter clamps to the table's
     // range and ignores NaN; out-of-range indices do nothing.

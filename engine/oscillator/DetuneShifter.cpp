@@ -6,6 +6,7 @@
 #include "SynthEngine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -72,6 +73,9 @@ double DetuneShifter::process(SynthEngine& engine, DetuneShifter& shifter, Delay
     // At detune 0 a finite wet sample is scaled to a zero of either sign,
     // which leaves a non-zero input unchanged: then the copies need not be
     // read (the shifters still move on).
+    if ((downRuns || upRuns) && shifter.writtenUntil != engine.frameClock)
+        catchUp(engine, shifter.writtenUntil, downLine, downLine.readIndex, upLine, upLine.readIndex);
+
     const bool wetSilent = detune == 0.0 && input != 0.0 && !downLine.holdsNonFinite && !upLine.holdsNonFinite;
     const double down = downRuns ? PitchShifter::read(engine, shifter.down, downLine, downFactor, detune, wetSilent) : 0.0;
     const double up = upRuns ? PitchShifter::read(engine, shifter.up, upLine, shifter.ratio, detune, wetSilent) : 0.0;
@@ -79,6 +83,23 @@ double DetuneShifter::process(SynthEngine& engine, DetuneShifter& shifter, Delay
         DelayBuffer::write(downLine, input);
     if (upRuns)
         DelayBuffer::write(upLine, input);
+    if (downRuns || upRuns)
+        shifter.writtenUntil = engine.frameClock + 1.0;
 
     return (up + down) + input;
+}
+
+void DetuneShifter::catchUp(const SynthEngine& engine, double writtenUntil, DelayBuffer& downLine, int32_t downAt,
+                            DelayBuffer& upLine, int32_t upAt)
+{
+    // The plain way has written those zeros frame by frame.
+    if (engine.plainLines)
+        return;
+    const double silentFrames = engine.frameClock - writtenUntil;
+    DelayBuffer::writeSilence(downLine, downAt, silentFrames);
+    // Lines on one ring: it is cleared already, and its written pages are
+    // the ones the downward line now knows of.
+    if (upLine.samples == downLine.samples)
+        std::memcpy(upLine.writtenPages, downLine.writtenPages, sizeof upLine.writtenPages);
+    DelayBuffer::writeSilence(upLine, upAt, silentFrames);
 }

@@ -34,8 +34,19 @@ struct DetuneShifter
     MathsCache ratioTarget; // 2^(detune / 12)
     PitchShifter down;
     PitchShifter up;
+    // The engine's frame count (SynthEngine::frameClock) at the end of the
+    // last frame in which the shifter wrote its lines.
+    double writtenUntil = 0.0;
 
     // The input plus its copies shifted down and up by `detune` semitones.
     static double process(SynthEngine& engine, DetuneShifter& shifter, DelayBuffer& downLine,
                           DelayBuffer& upLine, double input, double detune);
+
+    // Before the shifter writes its lines again after frames in which it
+    // did not (its voice idle, its oscillator muted): each of those frames
+    // counts as a write of 0.0 into both lines (DelayBuffer::writeSilence),
+    // so a note never hears what an earlier one left in them. The lines
+    // stand at downAt and upAt.
+    static void catchUp(const SynthEngine& engine, double writtenUntil, DelayBuffer& downLine, int32_t downAt,
+                        DelayBuffer& upLine, int32_t upAt);
 };

@@ -4,18 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace
 {
+// A line on a ring of its own, the longest there is.
 struct DelayBufferTest : ::testing::Test
 {
     TestAllocator memory;
     DelayBuffer buffer {};
 
-    void SetUp() override { ASSERT_TRUE(DelayBuffer::reset(buffer, memory.hooks())); }
+    void SetUp() override
+    {
+        DataBlock* ring = DelayBuffer::createRing(memory.hooks(), DelayBuffer::longestRing);
+        ASSERT_NE(ring, nullptr);
+        DelayBuffer::moveToRing(buffer, ring, memory.hooks());
+    }
     void TearDown() override { DelayBuffer::release(buffer, memory.hooks()); }
 
     // One engine frame: write x at the current position, then advance.
@@ -95,16 +102,101 @@ TEST_F(DelayBufferTest, AdvancingIsSteppingFrameByFrame)
         }
 }
 
-TEST_F(DelayBufferTest, LaterResetsClearWithoutAllocating)
+TEST_F(DelayBufferTest, ResetsClearWithoutAllocating)
 {
-    frame(1.0);
-    frame(2.0);
-    ASSERT_TRUE(DelayBuffer::reset(buffer, memory.hooks()));
+    for (int i = 0; i < 1500; ++i)
+        frame(1.0 + i);
+    DelayBuffer::reset(buffer);
     EXPECT_EQ(memory.allocations, 2);
     EXPECT_EQ(buffer.readIndex, 0);
     EXPECT_EQ(buffer.writeIndex, 0);
     for (int i = 0; i < buffer.length; ++i)
         ASSERT_EQ(buffer.samples[i], 0.0) << i;
+}
+
+TEST(DelayRing, IsTheShortestPowerOfTwoAboveTheReach)
+{
+    struct Case
+    {
+        double reach;
+        int32_t length;
+    };
+    for (const Case c : { Case { 0.0, 1024 }, Case { -5.0, 1024 }, Case { std::nan(""), 1024 }, Case { 1023.9, 1024 },
+                          Case { 1024.0, 2048 }, Case { 4410.000000000001, 8192 }, Case { 4800.0, 8192 },
+                          Case { 9600.0, 16384 }, Case { 19200.0, 32768 }, Case { 65536.0, 131072 },
+                          Case { 88200.0, 131072 }, Case { 1e300, 131072 }, Case { HUGE_VAL, 131072 } })
+        EXPECT_EQ(DelayBuffer::ringFor(c.reach), c.length) << c.reach;
+}
+
+// A line of `length` samples after `frames` frames of writes 1, 2, 3, ...
+struct SmallLine
+{
+    TestAllocator memory;
+    DelayBuffer line {};
+
+    SmallLine(int32_t length, int32_t frames)
+    {
+        DelayBuffer::moveToRing(line, DelayBuffer::createRing(memory.hooks(), length), memory.hooks());
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            DelayBuffer::write(line, 1.0 + f);
+            DelayBuffer::step(line);
+        }
+    }
+    ~SmallLine() { DelayBuffer::release(line, memory.hooks()); }
+};
+
+bool sameRing(const DelayBuffer& a, const DelayBuffer& b)
+{
+    return a.wrapMask == b.wrapMask && a.readIndex == b.readIndex && a.writeIndex == b.writeIndex
+        && std::memcmp(a.samples, b.samples, sizeof(double) * static_cast<size_t>(DelayBuffer::ringSize(a))) == 0;
+}
+
+// Frames without a write, then writeSilence, leave the line as the same
+// frames with a 0.0 written in each would: from every position and for
+// pauses shorter and longer than the ring.
+TEST(DelayRing, WritingSilenceIsWritingZerosFrameByFrame)
+{
+    for (const int32_t start : { 0, 700, 1023, 5000 })
+        for (const int32_t frames : { 1, 2, 511, 512, 513, 1000, 1023, 1024, 1025, 3000 })
+        {
+            SmallLine plain(1024, start), silenced(1024, start);
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                DelayBuffer::write(plain.line, 0.0);
+                DelayBuffer::step(plain.line);
+            }
+            DelayBuffer::advance(silenced.line, frames);
+            DelayBuffer::writeSilence(silenced.line, silenced.line.readIndex, frames);
+            EXPECT_TRUE(sameRing(plain.line, silenced.line)) << start << " + " << frames;
+        }
+}
+
+// What a line held behind its position stays there when it moves to a
+// longer or a shorter ring, as far as both reach, and its positions stay;
+// the rest of a longer ring is silent.
+TEST(DelayRing, MovingToAnotherRingKeepsWhatLiesBehind)
+{
+    for (const int32_t length : { 1024, 4096 })
+    {
+        SmallLine held(2048, 5000);
+        const int32_t before = 2048;
+        std::vector<double> expected;
+        for (int32_t back = 1; back <= before; ++back)
+            expected.push_back(DelayBuffer::read(held.line, back));
+        DelayBuffer::moveToRing(held.line, DelayBuffer::createRing(held.memory.hooks(), length), held.memory.hooks());
+        EXPECT_EQ(DelayBuffer::ringSize(held.line), length);
+        EXPECT_EQ(held.line.length, DelayBuffer::longestRing);
+        EXPECT_EQ(held.line.readIndex, 5000);
+        EXPECT_EQ(held.line.writeIndex, 4999);
+        EXPECT_EQ(DelayBuffer::read(held.line, 1.0), 5000.0);
+        const int32_t kept = length < before ? length : before;
+        for (int32_t back = 1; back <= kept; ++back)
+            ASSERT_EQ(DelayBuffer::read(held.line, back), expected[static_cast<size_t>(back - 1)]) << length << ", " << back;
+        for (int32_t back = before + 1; back <= length; ++back)
+            ASSERT_EQ(held.line.samples[(held.line.readIndex - back) & held.line.wrapMask], 0.0) << back;
+        EXPECT_EQ(held.memory.allocations - held.memory.releases, 2); // the old ring freed
+    }
 }
 
 TEST(DataBlock, ResizeKeepsContentAndClearsOnSameSize)

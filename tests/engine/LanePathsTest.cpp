@@ -97,7 +97,8 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 // The same samples and the same positions, written pages and finite flag.
 bool sameLine(const DelayBuffer& a, const DelayBuffer& b)
 {
-    return std::memcmp(a.samples, b.samples, DelayBuffer::ringLength * sizeof(double)) == 0
+    return a.wrapMask == b.wrapMask
+        && std::memcmp(a.samples, b.samples, DelayBuffer::ringSize(a) * sizeof(double)) == 0
         && a.readIndex == b.readIndex && a.writeIndex == b.writeIndex && a.holdsNonFinite == b.holdsNonFinite
         && std::memcmp(a.writtenPages, b.writtenPages, sizeof a.writtenPages) == 0;
 }
@@ -200,7 +201,7 @@ TEST_P(LanePaths, ReadTheLinesThatHoldANonFiniteSampleAtDetuneZero)
                 for (const Poison& p : poisons)
                 {
                     DelayBuffer& line = e->delayFor(p.slot, p.oscillator, p.upward);
-                    for (int32_t i = 0; i < DelayBuffer::ringLength; ++i)
+                    for (int32_t i = 0; i < DelayBuffer::ringSize(line); ++i)
                         line.samples[i] = p.value;
                     DelayBuffer::write(line, p.value); // and marks the line
                 }
@@ -230,7 +231,7 @@ TEST_P(LanePaths, StepLinesThatStandApartOnTheirOwn)
             if (block == 2)
                 e->delayFor(8, oscA, 0).readIndex = 77; // voice I, the first to run
             if (block == 4)
-                e->delayFor(3, oscA, 1).readIndex = DelayBuffer::ringLength - 1;
+                e->delayFor(3, oscA, 1).readIndex = DelayBuffer::longestRing - 1;
         },
         engines, played);
 

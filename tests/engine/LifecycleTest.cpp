@@ -133,23 +133,32 @@ TEST_F(Lifecycle, ARateOfZeroGivesAZeroReciprocal)
     EXPECT_EQ(engine->invRate, 0.0);
 }
 
-TEST(LifecycleMemory, OnlyCreateAllocatesAndDestroyReturnsEverything)
+TEST(LifecycleMemory, OnlyCreateAndNewRingLengthsAllocateAndDestroyReturnsEverything)
 {
     TestAllocator memory;
     SynthEngine* e = SynthEngine::create(44100.0, memory.hooks());
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(memory.allocations, 1 + 1 + 96 * 2); // record, table, each delay's block and samples
+    EXPECT_EQ(memory.allocations, 1 + 1 + 48 * 2); // record, table, each shifter's ring: block and samples
+    EXPECT_EQ(e->ringSize, 8192);
     const int afterCreate = memory.allocations;
 
     disturb(e);
-    SynthEngine::reset(e, 96000.0, 64);
-    SynthEngine::reset(e, 96000.0, 64);
-    SynthEngine::setSampleRate(e, 22050.0, 32);
+    SynthEngine::resetState(e);
+    SynthEngine::resetState(e);
+    SynthEngine::setSampleRate(e, 48000.0, 32); // the same rings
     EXPECT_EQ(memory.allocations, afterCreate);
     EXPECT_EQ(memory.releases, 0);
 
+    SynthEngine::setSampleRate(e, 96000.0, 32);
+    EXPECT_EQ(e->ringSize, 16384);
+    SynthEngine::resetState(e);
+    SynthEngine::setSampleRate(e, 22050.0, 32);
+    EXPECT_EQ(e->ringSize, 4096);
+    EXPECT_EQ(memory.allocations, afterCreate + 2 * 48 * 2);
+    EXPECT_EQ(memory.releases, 2 * 48 * 2);
+
     SynthEngine::destroy(e);
-    EXPECT_EQ(memory.releases, afterCreate);
+    EXPECT_EQ(memory.releases, memory.allocations);
     EXPECT_EQ(memory.bytesHeld, 0);
 }
 
@@ -177,13 +186,13 @@ struct FailureCase
 
 TEST(LifecycleMemory, FailedAllocationsMakeCreateFailCleanly)
 {
-    constexpr std::size_t ringBytes = 131072 * 8;
+    constexpr std::size_t ringBytes = 8192 * 8; // at 44.1 kHz
     const FailureCase cases[] = {
         { "record", [](std::size_t bytes, int) { return bytes == sizeof(SynthEngine); },
           "allocating [data]: out of memory\n" },
         { "table", [](std::size_t bytes, int) { return bytes == sizeof(EngineParamInfo) * 156; },
           "allocating [data]: out of memory\n" },
-        { "a delay block", [](std::size_t bytes, int attempt) { return bytes == sizeof(DataBlock) && attempt > 60; },
+        { "a ring's block", [](std::size_t bytes, int attempt) { return bytes == sizeof(DataBlock) && attempt > 60; },
           "allocating [data]: out of memory\n" },
         // The 40th ring is refused; the 512-frame fallback succeeds but is too short.
         { "one ring, short fallback",
@@ -210,13 +219,142 @@ TEST(LifecycleMemory, FailedAllocationsMakeCreateFailCleanly)
     }
 }
 
-// A note after a silence reads back, for one window, what its voice's ring
-// held from a ring length earlier: the rings must keep every sample they
-// were given, not only what a window reaches. Two engines play the same: a
-// note longer than a ring, its release, a silence longer than a window, a
-// second note; the second engine forgets its voice's ring (one for both
-// lines) just before the second note. The second note differs within its first window.
-TEST(LifecycleMemory, ANoteAfterASilenceReadsWhatTheRingHeldARingLengthEarlier)
+// Renders `frames` in blocks of 512 and gives the left channel.
+std::vector<double> renderLeft(SynthEngine* e, int32_t frames, int32_t* result = nullptr)
+{
+    std::vector<double> in(512), left(512, 9.0), right(512, 9.0), take;
+    double* inputs[] = { in.data() };
+    double* outputs[] = { left.data(), right.data() };
+    for (int32_t done = 0; done < frames; done += 512)
+    {
+        const int32_t r = SynthEngine::perform(e, inputs, outputs, 512);
+        if (result != nullptr)
+            *result = r;
+        take.insert(take.end(), left.begin(), left.end());
+    }
+    return take;
+}
+
+void detunedChord(SynthEngine* e)
+{
+    SynthEngine::setParameter(e, ep::AADetune, 0.7);
+    SynthEngine::setParameter(e, ep::AAAmpSustain, 0.5);
+    for (int32_t slot = 0; slot < 4; ++slot)
+    {
+        SynthEngine::setParameter(e, ep::noteA + slot, 48 + 5 * slot);
+        SynthEngine::setParameter(e, ep::velA + slot, 100);
+    }
+}
+
+// The rings a rate needs cannot be had: the old ones stay, the engine is
+// silent and says why, until a rate comes whose rings it has.
+TEST(LifecycleMemory, ARateWhoseRingsCannotBeHadLeavesTheEngineSilentUntilOneCanBe)
+{
+    TestAllocator memory;
+    SynthEngine* e = SynthEngine::create(48000.0, memory.hooks());
+    ASSERT_NE(e, nullptr);
+    detunedChord(e);
+    renderLeft(e, 4096);
+    const double* ring = e->delays[0].samples;
+
+    memory.refuse = [](std::size_t bytes, int) { return bytes == 16384 * 8; };
+    testing::internal::CaptureStderr();
+    SynthEngine::setSampleRate(e, 96000.0, 512);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("delay memory size error\n"), std::string::npos) << messages;
+    EXPECT_EQ(e->linesMissing, 1);
+    EXPECT_EQ(e->ringSize, 8192);
+    EXPECT_EQ(e->delays[0].samples, ring);
+    EXPECT_EQ(memory.bytesHeld, static_cast<long long>(sizeof(SynthEngine) + sizeof(EngineParamInfo) * 156
+                                                       + 48 * (sizeof(DataBlock) + 8192 * 8)));
+
+    for (int pass = 0; pass < 2; ++pass) // a reset does not bring the sound back
+    {
+        int32_t result = 0;
+        const std::vector<double> silent = renderLeft(e, 2048, &result);
+        EXPECT_EQ(result, SynthEngine::missingBuffer);
+        for (double x : silent)
+            ASSERT_EQ(x, 0.0);
+        SynthEngine::resetState(e);
+        detunedChord(e);
+    }
+
+    memory.refuse = nullptr;
+    SynthEngine::setSampleRate(e, 44100.0, 512);
+    EXPECT_EQ(e->linesMissing, 0);
+    int32_t result = -1;
+    const std::vector<double> playing = renderLeft(e, 4096, &result);
+    EXPECT_EQ(result, SynthEngine::noError);
+    EXPECT_GT(*std::max_element(playing.begin(), playing.end()), 0.1);
+    SynthEngine::destroy(e);
+    EXPECT_EQ(memory.bytesHeld, 0);
+}
+
+// A rate that is not a positive number keeps the rings as they are, and the
+// engine plays on without harm.
+TEST(LifecycleMemory, RatesThatAreNotPositiveNumbersKeepTheRings)
+{
+    for (const double rate : { 0.0, -48000.0, std::nan(""), HUGE_VAL })
+    {
+        SynthEngine* e = SynthEngine::create(48000.0);
+        ASSERT_NE(e, nullptr);
+        detunedChord(e);
+        renderLeft(e, 2048);
+        const double* ring = e->delays[0].samples;
+        SynthEngine::setSampleRate(e, rate, 512);
+        EXPECT_EQ(e->ringSize, 8192) << rate;
+        EXPECT_EQ(e->delays[0].samples, ring) << rate;
+        EXPECT_EQ(e->linesMissing, 0) << rate;
+        renderLeft(e, 8192);
+
+        SynthEngine::resetState(e);
+        SynthEngine::setSampleRate(e, 48000.0, 512);
+        detunedChord(e);
+        for (double x : renderLeft(e, 4096))
+            ASSERT_TRUE(std::isfinite(x)) << rate;
+        SynthEngine::destroy(e);
+    }
+}
+
+// Rings as long as the longest delay a tap can ask for: the window at the
+// rate, or a longer one a tap latched at an earlier rate, until it latches
+// again.
+TEST(LifecycleMemory, RingsAreAsLongAsTheLongestWindowATapCanAskFor)
+{
+    struct Case
+    {
+        double rate;
+        int32_t length;
+    };
+    SynthEngine* e = SynthEngine::create(44100.0);
+    ASSERT_NE(e, nullptr);
+    for (const Case c : { Case { 8000, 1024 }, Case { 20, 1024 }, Case { 44100, 8192 }, Case { 48000, 8192 },
+                          Case { 88200, 16384 }, Case { 96000, 16384 }, Case { 192000, 32768 },
+                          Case { 384000, 65536 }, Case { 1e6, 131072 } })
+    {
+        SynthEngine::setSampleRate(e, c.rate, 512);
+        EXPECT_EQ(e->ringSize, c.length) << c.rate;
+        for (const DelayBuffer& d : e->delays)
+            ASSERT_EQ(DelayBuffer::ringSize(d), c.length) << c.rate;
+    }
+
+    SynthEngine::setSampleRate(e, 192000.0, 512);
+    detunedChord(e);
+    renderLeft(e, 8192); // the taps latch 19200-sample windows
+    SynthEngine::setSampleRate(e, 48000.0, 512);
+    EXPECT_EQ(e->ringSize, 32768);
+    SynthEngine::resetState(e);
+    SynthEngine::setSampleRate(e, 48000.0, 512);
+    EXPECT_EQ(e->ringSize, 8192);
+    SynthEngine::destroy(e);
+}
+
+// A note after a silence hears nothing of what its voice played before:
+// the frames its shifters did not run count as silence written into their
+// lines. Two engines play a note longer than a ring, its release, a silence
+// longer than a window and a second note; the second engine forgets its
+// voice's ring just before the second note, and both give the same bits.
+TEST(LifecycleMemory, ANoteAfterASilenceHearsNothingOfTheNoteBefore)
 {
     constexpr int32_t block = 512;
     constexpr int32_t window = 4800; // 100 ms at 48 kHz
@@ -228,42 +366,27 @@ TEST(LifecycleMemory, ANoteAfterASilenceReadsWhatTheRingHeldARingLengthEarlier)
         SynthEngine::setParameter(e, ep::AAAmpSustain, 0.5);
         SynthEngine::setParameter(e, ep::AAAmpRelease, 40);
         SynthEngine::setParameter(e, ep::AADetune, 0.8);
-        std::vector<double> in(block, 0.0), left(block), right(block);
-        double* inputs[] = { in.data() };
-        double* outputs[] = { left.data(), right.data() };
-        auto play = [&](int32_t frames, std::vector<double>* take) {
-            for (int32_t done = 0; done < frames; done += block)
-            {
-                ASSERT_EQ(SynthEngine::perform(e, inputs, outputs, block), 0);
-                if (take != nullptr)
-                    take->insert(take->end(), left.begin(), left.end());
-            }
-        };
         SynthEngine::setParameter(e, ep::noteA, 60);
         SynthEngine::setParameter(e, ep::velA, 100);
-        play(DelayBuffer::ringLength + 8 * block, nullptr);
+        renderLeft(e, e->ringSize + 8 * block);
         SynthEngine::setParameter(e, ep::velA, 0);
-        play(30 * block, nullptr); // the release, then more than a window of silence
+        renderLeft(e, 30 * block); // the release, then more than a window of silence
 
-        DelayBuffer& ring = e->delayFor(0, oscA, 0);
-        const int32_t silentFor = (ring.readIndex - ring.writeIndex + DelayBuffer::ringLength) % DelayBuffer::ringLength;
-        ASSERT_GT(silentFor, window);
+        ASSERT_GT(e->frameClock - e->voices[0].detune[oscA].writtenUntil, window);
         if (forget == 1)
-            for (int32_t i = 0; i < DelayBuffer::ringLength; ++i)
+        {
+            DelayBuffer& ring = e->delayFor(0, oscA, 0);
+            for (int32_t i = 0; i < DelayBuffer::ringSize(ring); ++i)
                 ring.samples[i] = 0.0;
+        }
         SynthEngine::setParameter(e, ep::noteA, 63);
         SynthEngine::setParameter(e, ep::velA, 100);
-        play(window, &takes[forget]);
+        takes[forget] = renderLeft(e, window);
         SynthEngine::destroy(e);
     }
     ASSERT_EQ(takes[0].size(), takes[1].size());
-    double largest = 0.0;
-    for (size_t i = 0; i < takes[0].size(); ++i)
-    {
-        ASSERT_TRUE(std::isfinite(takes[0][i]));
-        largest = std::max(largest, std::fabs(takes[0][i] - takes[1][i]));
-    }
-    EXPECT_GT(largest, 1e-3) << largest;
+    EXPECT_EQ(std::memcmp(takes[0].data(), takes[1].data(), takes[0].size() * sizeof(double)), 0);
+    EXPECT_GT(*std::max_element(takes[0].begin(), takes[0].end()), 0.1);
 }
 } // namespace
 
@@ -273,55 +396,46 @@ TEST(LifecycleMemory, ANoteAfterASilenceReadsWhatTheRingHeldARingLengthEarlier)
 
 namespace
 {
-// Pages of a ring that are in memory.
-int residentPages(const double* samples)
+// Pages of a ring that are in memory, and all its pages.
+struct Residence
+{
+    int resident = 0;
+    int pages = 0;
+};
+
+Residence residence(const DelayBuffer& line)
 {
     const long page = sysconf(_SC_PAGESIZE);
-    const auto first = reinterpret_cast<uintptr_t>(samples) / page * page;
-    const auto end = reinterpret_cast<uintptr_t>(samples + DelayBuffer::ringLength);
+    const auto first = reinterpret_cast<uintptr_t>(line.samples) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(line.samples + DelayBuffer::ringSize(line));
     std::vector<unsigned char> in((end - first + page - 1) / page);
+    Residence r;
     if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0)
-        return -1;
-    int count = 0;
+        return r;
+    r.pages = static_cast<int>(in.size());
     for (unsigned char c : in)
-        count += c & 1;
-    return count;
+        r.resident += c & 1;
+    return r;
 }
 
-// A new engine's delay rings take no memory; a note takes only what its
-// shifter writes, in one ring for both of its lines; a reset clears what
-// was written.
-TEST(LifecycleMemory, DelayRingsTakeMemoryOnlyWhereWritten)
+// Every page of every ring is in memory once the rate is set, before the
+// audio thread writes any: both lines of a shifter on one ring.
+TEST(LifecycleMemory, DelayRingsAreInMemoryBeforeTheyArePlayed)
 {
-    SynthEngine* e = SynthEngine::create(48000.0);
+    SynthEngine* e = SynthEngine::create(44100.0);
     ASSERT_NE(e, nullptr);
-    for (const DelayBuffer& d : e->delays)
-        EXPECT_LE(residentPages(d.dataBlock->samples), 1); // at most the page that holds the block's bookkeeping
-
-    SynthEngine::setParameter(e, ep::AADetune, 0.5);
-    SynthEngine::setParameter(e, ep::noteA, 60);
-    SynthEngine::setParameter(e, ep::velA, 100);
-    std::vector<double> in(20000), left(20000), right(20000);
-    double* inputs[] = { in.data() };
-    double* outputs[] = { left.data(), right.data() };
-    ASSERT_EQ(SynthEngine::perform(e, inputs, outputs, 20000), 0);
-
-    const DelayBuffer& down = e->delayFor(0, oscA, 0);
-    const DelayBuffer& up = e->delayFor(0, oscA, 1);
-    EXPECT_EQ(up.samples, down.samples);
-    // Pages written, plus those only read, a window (100 ms) behind the
-    // first frame: reading maps the system's zero page, which costs nothing.
-    const int written = 20000 * 8 / 4096;
-    const int readOnly = 4800 * 8 / 4096 + 2;
-    EXPECT_GE(residentPages(down.samples), written);
-    EXPECT_LE(residentPages(down.samples), written + readOnly + 2);
-    EXPECT_LE(residentPages(up.dataBlock->samples), 1);
-    for (int32_t i = 2; i < SynthEngine::delayCount; ++i)
-        EXPECT_LE(residentPages(e->delays[i].dataBlock->samples), 1) << i;
-
-    SynthEngine::resetState(e);
-    for (int32_t i = 0; i < DelayBuffer::ringLength; ++i)
-        ASSERT_EQ(down.samples[i], 0.0) << i;
+    for (const double rate : { 48000.0, 192000.0 })
+    {
+        SynthEngine::setSampleRate(e, rate, 512);
+        for (int32_t i = 0; i < SynthEngine::delayCount; i += 2)
+        {
+            const Residence r = residence(e->delays[i]);
+            EXPECT_GT(r.pages, 0);
+            EXPECT_EQ(r.resident, r.pages) << "ring " << i / 2 << " at " << rate;
+            EXPECT_EQ(e->delays[i + 1].samples, e->delays[i].samples);
+            EXPECT_EQ(e->delays[i + 1].dataBlock, nullptr);
+        }
+    }
     SynthEngine::destroy(e);
 }
 } // namespace

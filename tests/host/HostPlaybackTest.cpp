@@ -411,7 +411,10 @@ TEST_F(HostedPlugin, ASavedStateReopensWithTheSameSound)
 // The engine computes its sound with maths functions of its own, not the C
 // library's, so every platform's module renders a phrase to the same bits:
 // this test runs against the Linux module and, under wine, the Windows one.
-// (A change of the instrument's sound changes the hash below.)
+// The phrase ends with notes that come back after a pause, having sounded
+// for longer than the longest delay ring (what the pause leaves in the
+// detune lines is silence). (A change of the instrument's sound changes the
+// hash below.)
 TEST_F(HostedPlugin, APhraseRendersToTheSameBitsOnEveryPlatform)
 {
     Session session(createInstance(48000.0, blockSize));
@@ -429,7 +432,11 @@ TEST_F(HostedPlugin, APhraseRendersToTheSameBitsOnEveryPlatform)
         phrase.push_back({ voice * 2000, on(40 + 5 * voice) });
     phrase.push_back({ 30000, off(40) });
     phrase.push_back({ 30000, off(50) });
-    const std::vector<std::vector<float>> played = renderChannels(*session.instance, 48000, blockSize, phrase);
+    for (const int note : { 45, 55, 60, 65 })
+        phrase.push_back({ 140000, off(note) });
+    phrase.push_back({ 170000, on(45) });
+    phrase.push_back({ 170000, on(60) });
+    const std::vector<std::vector<float>> played = renderChannels(*session.instance, 190000, blockSize, phrase);
 
     uint64_t hash = 14695981039346656037ull;
     for (const std::vector<float>& channel : { played[0], played[1] })
@@ -441,5 +448,5 @@ TEST_F(HostedPlugin, APhraseRendersToTheSameBitsOnEveryPlatform)
                 hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * 1099511628211ull;
         }
     EXPECT_GT(rms(played[0], 0, played[0].size()), 0.01);
-    EXPECT_EQ(hash, 0xf75b9d6559892bddull) << std::hex << "0x" << hash;
+    EXPECT_EQ(hash, 0x0fe0769a82e86465ull) << std::hex << "0x" << hash;
 }

@@ -14,13 +14,14 @@ struct DetuneShifterTest : EngineTest
     DelayBuffer& downLine() { return engine->delayFor(0, 0, 0); }
     DelayBuffer& upLine() { return engine->delayFor(0, 0, 1); }
 
-    // One engine frame of the shifter: process, then step its lines as
-    // perform does after every frame.
+    // One engine frame of the shifter: process, then step its lines and the
+    // engine's frame count as perform does after every frame.
     double frame(double x, double detune)
     {
         const double y = DetuneShifter::process(*engine, shifter(), downLine(), upLine(), x, detune);
         DelayBuffer::step(downLine());
         DelayBuffer::step(upLine());
+        engine->frameClock += 1.0;
         return y;
     }
 };
@@ -32,7 +33,7 @@ TEST_F(DetuneShifterTest, DetuneZeroPassesTheInputThroughUnchanged)
     for (int n = 0; n < 20000; ++n)
     {
         const double x = std::sin(0.05 * n) + 0.3 * std::sin(0.71 * n);
-        const int32_t position = downLine().readIndex;
+        const int32_t position = downLine().readIndex & downLine().wrapMask;
         ASSERT_EQ(frame(x, 0.0), x) << "frame " << n;
         ASSERT_EQ(downLine().samples[position], x);
         ASSERT_EQ(upLine().samples[position], x);

@@ -19,11 +19,13 @@ constexpr double unwritten = 7.0;
 class Player
 {
 public:
-    Player(const char* name, double rate, int32_t block, int32_t lanePath) : block_(block)
+    Player(const char* name, double rate, int32_t block, int32_t lanePath, bool plainLines) : block_(block)
     {
         engine_ = SynthEngine::create(44100.0);
         if (lanePath != 0)
             engine_->lanePath = lanePath;
+        if (plainLines)
+            SynthEngine::usePlainLines(engine_);
         SynthEngine::setSampleRate(engine_, rate, block);
         out_.name = name;
     }
@@ -327,6 +329,52 @@ const Phrase phrases[] = {
           p.note(1, 70, 100); // a voice that has never sounded
           p.play(6000);
       } },
+    // A note after a pause hears nothing of the note before it.
+    { "a detuned note longer than a ring, a pause, the note again", 48000, 512,
+      [](Player& p) {
+          defaultSound(p);
+          p.set(ep::AADetune, 0.6);
+          p.set(ep::AAAmpRelease, 40);
+          p.note(0, 57, 100);
+          p.play(140000);
+          p.release(0);
+          p.play(24000);
+          p.note(0, 57, 100);
+          p.play(12000);
+      } },
+    { "a detuned oscillator muted while its voice plays on", 48000, 512,
+      [](Player& p) {
+          defaultSound(p);
+          p.set(ep::OscBvol, -3);
+          p.set(ep::OscBpitch, 7);
+          p.set(ep::DetuneB, 0.9);
+          p.note(4, 50, 100);
+          p.play(24000);
+          p.set(ep::OscBvol, -70); // its level fades to exactly 0 in about 0.7 s
+          p.play(124000);
+          p.set(ep::OscBvol, -3);
+          p.play(12000);
+      } },
+    // The first note dies away after its decay (sustain 0), while its
+    // oscillators and shifters run on for longer than a ring. The taps of
+    // the idle voice keep their 48 kHz windows until they latch again at
+    // 96 kHz.
+    { "a pause across a change of rate", 48000, 512,
+      [](Player& p) {
+          defaultSound(p);
+          p.set(ep::AADetune, 0.5);
+          p.set(ep::AAAmpRelease, 40);
+          p.set(ep::AAAmpSustain, 0);
+          p.note(2, 62, 100);
+          p.play(140000);
+          p.release(2);
+          p.play(6000);
+          p.rate(96000, 512);
+          p.play(2048);
+          p.set(ep::AAAmpSustain, 0.5);
+          p.note(2, 62, 100);
+          p.play(24000);
+      } },
     { "mono voice, full detune, pitch envelope", 48000, 64,
       [](Player& p) {
           defaultSound(p);
@@ -347,12 +395,12 @@ const Phrase phrases[] = {
 };
 } // namespace
 
-std::vector<Rendered> renderAll(int32_t lanePath)
+std::vector<Rendered> renderAll(int32_t lanePath, bool plainLines)
 {
     std::vector<Rendered> all;
     for (const Phrase& phrase : phrases)
     {
-        Player player(phrase.name, phrase.rate, phrase.block, lanePath);
+        Player player(phrase.name, phrase.rate, phrase.block, lanePath, plainLines);
         phrase.score(player);
         all.push_back(player.take());
     }

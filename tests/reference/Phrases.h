@@ -29,7 +29,9 @@ constexpr uint32_t stride = 3;
 
 // Renders every phrase of the set, in order; lanePath 0 leaves the engine's
 // own choice of how to run the voices, else it is SynthEngine::lanePath.
-std::vector<Rendered> renderAll(int32_t lanePath = 0);
+// With plainLines the engine keeps its delay lines the plain way
+// (SynthEngine::usePlainLines).
+std::vector<Rendered> renderAll(int32_t lanePath = 0, bool plainLines = false);
 
 uint64_t hashOutput(const Rendered& r);
 uint64_t hashCodes(const Rendered& r);

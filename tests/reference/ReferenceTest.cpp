@@ -2,7 +2,8 @@
 // for them, with the voices run one by one and in lanes of each width the
 // processor has: every perform result the same, and every stored sample
 // within 1e-9. Built with the C library's maths functions (as the reference
-// was), every output bit the same.
+// was), every output bit the same. And the same phrases with the delay
+// lines kept the plain way, bit for bit.
 #include "Phrases.h"
 
 #include "SynthEngine.h"
@@ -58,6 +59,27 @@ TEST_P(ReferencePhrases, RenderAsTheReferenceHasThem)
 #if defined(QUELBAR_LIBRARY_MATHS)
         EXPECT_EQ(now.outputHash, e.outputHash) << "not bit for bit";
 #endif
+    }
+}
+
+// The delay lines kept as the engine keeps them (rings as long as the taps
+// reach; a shifter that did not write its lines for some frames clears what
+// they passed when it next runs) against the plain way (the longest rings,
+// a 0.0 written into every line not written, frame by frame): every bit and
+// every perform result the same, in every phrase.
+TEST_P(ReferencePhrases, SoundAsWithTheLinesKeptThePlainWay)
+{
+    if (GetParam() > voice_lanes::widestPath())
+        GTEST_SKIP() << "this processor has no lanes of " << GetParam();
+
+    const std::vector<reference::Rendered> kept = reference::renderAll(GetParam());
+    const std::vector<reference::Rendered> plain = reference::renderAll(GetParam(), true);
+    ASSERT_EQ(kept.size(), plain.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        SCOPED_TRACE(kept[i].name);
+        EXPECT_EQ(kept[i].codes, plain[i].codes);
+        EXPECT_EQ(reference::hashOutput(kept[i]), reference::hashOutput(plain[i]));
     }
 }
 
