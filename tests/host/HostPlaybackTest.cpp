@@ -450,3 +450,113 @@ TEST_F(HostedPlugin, APhraseRendersToTheSameBitsOnEveryPlatform)
     EXPECT_GT(rms(played[0], 0, played[0].size()), 0.01);
     EXPECT_EQ(hash, 0x0fe0769a82e86465ull) << std::hex << "0x" << hash;
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/resource.h>
+
+#include <thread>
+
+namespace
+{
+// The process's resident set, in bytes.
+long long residentBytes()
+{
+    const juce::StringArray fields =
+        juce::StringArray::fromTokens(juce::File("/proc/self/statm").loadFileAsString(), " ", "");
+    return fields.size() > 1 ? fields[1].getLargeIntValue() * 4096 : -1;
+}
+
+// Page faults the calling thread has taken so far.
+long threadPageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The heaviest sound the instrument makes: 16 voices, three detuned
+// oscillators at different pitches, the ladder filter.
+void setHeavyPatch(juce::AudioPluginInstance& instance)
+{
+    for (const auto& [name, text] : { std::pair { "Mono/Poly", "16 voices" }, { "OSC 2 Vol", "-6" }, { "OSC 3 Vol", "-6" },
+                                      { "OSC 2 Pitch", "7" }, { "OSC 3 Pitch", "-12" }, { "OSC 1 Detune", "0.3" },
+                                      { "OSC 2 Detune", "0.5" }, { "OSC 3 Detune", "0.7" }, { "Filter Character", "24" },
+                                      { "Filter Cutoff", "2000" }, { "Filter Res.", "0.4" } })
+        setParameter(instance, name, text);
+}
+
+class HeavyPatch : public HostedPlugin, public testing::WithParamInterface<double>
+{
+};
+
+// A freshly prepared instance plays ten seconds of the heavy patch (a chord
+// of 16 held throughout) on a thread of its own, as a host's audio thread:
+// that thread takes no page fault but the few its own new stack costs, and
+// the process's memory hardly grows: every page the instrument plays with
+// is in memory once it is prepared. At 48 kHz a prepared instance adds at
+// most 16 MiB, and playing at most 8 MiB more.
+TEST_P(HeavyPatch, PlaysTenSecondsWithoutAPageFaultOrMuchMoreMemory)
+{
+    const double sampleRate = GetParam();
+    const long long before = residentBytes();
+    Session session(createInstance(sampleRate, blockSize));
+    ASSERT_NE(session.instance, nullptr);
+    juce::AudioPluginInstance& instance = *session.instance;
+    setHeavyPatch(instance);
+    session.prepare(sampleRate, blockSize);
+
+    const int channels = std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, blockSize);
+    juce::MidiBuffer silent;
+    juce::MidiBuffer chord;
+    for (int voice = 0; voice < 16; ++voice)
+        chord.addEvent(on(36 + 3 * voice), 0);
+    buffer.clear();
+    instance.processBlock(buffer, silent); // the parameters reach the engine; no note yet
+    const long long idle = residentBytes();
+
+    const int blocks = static_cast<int>(10.0 * sampleRate) / blockSize;
+    long faults = -1;
+    float peak = 0.0f;
+    bool finite = true;
+    std::thread audio([&] {
+        const long start = threadPageFaults();
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffer.clear();
+            instance.processBlock(buffer, block == 0 ? chord : silent);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float x = buffer.getSample(0, i);
+                finite = finite && std::isfinite(x);
+                peak = std::max(peak, std::fabs(x));
+            }
+        }
+        faults = threadPageFaults() - start;
+    });
+    audio.join();
+    const long long played = residentBytes();
+
+    EXPECT_TRUE(finite);
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LE(faults, 16) << "page faults on the audio thread";
+    const double idleMiB = static_cast<double>(idle - before) / (1 << 20);
+    const double playingMiB = static_cast<double>(played - idle) / (1 << 20);
+    RecordProperty("faults", static_cast<int>(faults));
+    RecordProperty("idleMiB", juce::String(idleMiB, 1).toStdString());
+    RecordProperty("playingMiB", juce::String(playingMiB, 1).toStdString());
+    std::printf("at %.0f Hz: %ld page faults; a prepared instance adds %.1f MiB, ten seconds of playing %.1f MiB more\n",
+                sampleRate, faults, idleMiB, playingMiB);
+    if (sampleRate == 48000.0)
+    {
+        EXPECT_LE(idle - before, 16ll << 20);
+        EXPECT_LE(played - idle, 8ll << 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HeavyPatch, testing::Values(44100.0, 48000.0, 96000.0, 192000.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return std::to_string(static_cast<int>(info.param)) + "Hz";
+                         });
+} // namespace
+#endif
