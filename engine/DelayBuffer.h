@@ -72,7 +72,7 @@ struct DelayBuffer
 
     static int32_t ringSize(const DelayBuffer& buffer) { return buffer.wrapMask + 1; }
 
-    // The ring length for reads reaching `reach` samples back: the shortest
+    // The ring size for reads reaching `reach` samples back: the shortest
     // power of two above it (at most longestRing; reaches beyond
     // longestDelay are clamped by every read).
     static int32_t ringFor(double reach);

@@ -127,15 +127,17 @@ bool voiceRuns(const SynthEngine& e, int32_t slot)
     return e.param(ep::velA + slot) + e.voices[slot].activeFlag > 0.0;
 }
 
-// True when no voice would run in this frame. Nothing but a voice's own run
-// changes its flags, so then none runs in any later frame of the call either
-// (a velocity that another thread sets meanwhile is read at the next call).
-bool noVoiceRuns(const SynthEngine& e)
+// The voices that run in this frame, one bit per run position. A voice's own
+// run is all that changes its flags, so the bits hold while the frame's
+// voices run; and when none runs, none runs in any later frame of the call
+// either (a velocity that another thread sets meanwhile is read at the next
+// call).
+uint32_t runningVoices(const SynthEngine& e)
 {
-    bool any = false;
-    for (int32_t slot = 0; slot < ep::voiceCount; ++slot)
-        any |= voiceRuns(e, slot);
-    return !any;
+    uint32_t running = 0;
+    for (int32_t position = 0; position < ep::voiceCount; ++position)
+        running |= static_cast<uint32_t>(voiceRuns(e, runOrder[position])) << position;
+    return running;
 }
 
 // The plain way of keeping the lines (SynthEngine::plainLines), at the end of
@@ -270,7 +272,8 @@ int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, in
 {
     for (int32_t f = 0; f < frames; ++f)
     {
-        if (noVoiceRuns(e))
+        const uint32_t running = runningVoices(e);
+        if (running == 0)
         {
             releaseLines(e);
             return renderSilence(e, outLeft + f, outRight + f, frames - f);
@@ -288,7 +291,7 @@ int32_t renderVoiceByVoice(SynthEngine& e, double* outLeft, double* outRight, in
             voiceLeft[position] = 0.0;
             voiceRight[position] = 0.0;
 
-            if (voiceRuns(e, slot))
+            if ((running >> position) & 1u)
             {
                 placeVoiceLines(e, slot);
                 runVoice(e, slot, voiceLeft[position], voiceRight[position]);

@@ -55,7 +55,11 @@ struct EngineVoice
     DetuneShifter detune[oscillatorsPerVoice];
     VoiceFilter filter;
     AmpStage amp;
+    // Makes the record 2048 bytes long: a voice's place in the table is then
+    // its slot shifted, which the loops over voices find in one instruction.
+    double padding[2];
 };
+static_assert(sizeof(EngineVoice) == 2048, "a voice's record is 2048 bytes");
 
 struct SynthEngine
 {

@@ -7,7 +7,8 @@
 // 64-bit value in the machine's byte order. After every 16 records, and at
 // the end, one block runs.
 //
-// One engine serves the whole run (a new one clears its delay memory).
+// One engine serves the whole run (a new one allocates and writes its delay
+// rings).
 #include "SynthEngine.h"
 
 #include <cmath>
