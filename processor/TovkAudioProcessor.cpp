@@ -355,6 +355,23 @@ void TovkAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     const std::lock_guard<std::recursive_mutex> lock(stateMutex);
 
     juce::ValueTree state = valueTreeState.copyState();
+
+    // Every parameter with its value as a number. The tree writes back only
+    // values that changed, so a parameter a restored block left out (an older
+    // or hand-made block) would otherwise be saved without one, and a value
+    // restored from text would be saved as that text.
+    for (const HostParameter& parameter : hostParameters)
+    {
+        juce::ValueTree element = state.getChildWithProperty("id", parameter.id);
+        if (!element.isValid())
+        {
+            element = juce::ValueTree("PARAM");
+            element.setProperty("id", parameter.id, nullptr);
+            state.appendChild(element, nullptr);
+        }
+        element.setProperty("value", valueTreeState.getRawParameterValue(parameter.id)->load(), nullptr);
+    }
+
     const juce::String presetName = presetManager.getCurrentPresetName();
     if (presetName.isNotEmpty())
         state.setProperty("PresetName", presetName, nullptr);

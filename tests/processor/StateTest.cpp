@@ -312,6 +312,55 @@ TEST_F(StateRestore, OddAndHostileBlocks)
         EXPECT_TRUE(std::isfinite(engineValue(p, index))) << index;
 }
 
+// A block that leaves parameters out (an older or hand-made one) still
+// restores them to their defaults; the next save holds every parameter with
+// its value as a number, so that reopening it never depends on a default.
+TEST_F(StateRestore, EveryParameterIsSavedWithItsValue)
+{
+    TovkAudioProcessor source;
+    setHostValue(source, "AACutoff", 1234.0f);
+    const std::string text = textOf(save(source));
+    const std::string handMade = juce::String(text)
+                                     .replace("<PARAM id=\"AAAmpAttack\" value=\"5.0\"/>", "<PARAM id=\"AAAmpAttack\"/>")
+                                     .replace("<PARAM id=\"AARes\" value=\"0.0\"/>", "")
+                                     .replace("\"1234.0\"", "\" 1234 \"")
+                                     .toStdString();
+    ASSERT_NE(handMade.find("<PARAM id=\"AAAmpAttack\"/>"), std::string::npos);
+    ASSERT_EQ(handMade.find("AARes"), std::string::npos);
+
+    TovkAudioProcessor p; // at the defaults: the restore changes neither of those two
+    restore(p, blockOf(handMade));
+    EXPECT_EQ(hostValue(p, "AAAmpAttack"), 5.0f);
+    EXPECT_EQ(hostValue(p, "AARes"), 0.0f);
+    EXPECT_EQ(hostValue(p, "AACutoff"), 1234.0f);
+
+    const juce::MemoryBlock saved = save(p);
+    const std::unique_ptr<juce::XmlElement> document = state_block::read(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_NE(document, nullptr);
+    juce::StringArray ids;
+    for (const juce::XmlElement* element : document->getChildWithTagNameIterator("PARAM"))
+    {
+        const juce::String id = element->getStringAttribute("id");
+        ids.add(id);
+        ASSERT_TRUE(element->hasAttribute("value")) << id;
+        EXPECT_EQ(element->getStringAttribute("value").getFloatValue(), hostValue(p, id)) << id;
+    }
+    EXPECT_EQ(ids.size(), hostParameterCount);
+    ids.sort(false);
+    juce::StringArray hostIds = TovkAudioProcessorProbe::programParameterIds(p);
+    hostIds.sort(false);
+    EXPECT_EQ(ids, hostIds);
+    EXPECT_NE(textOf(saved).find("<PARAM id=\"AACutoff\" value=\"1234.0\"/>"), std::string::npos);
+
+    // Reopened where those parameters stand elsewhere, the saved values hold.
+    TovkAudioProcessor reopened;
+    setHostValue(reopened, "AAAmpAttack", 300.0f);
+    setHostValue(reopened, "AARes", 0.5f);
+    restore(reopened, saved);
+    for (const juce::String& id : hostIds)
+        EXPECT_EQ(hostValue(reopened, id), hostValue(p, id)) << id;
+}
+
 // Blocks as the state's writers lay them out: with or without the
 // declaration, attributes quoted either way, on indented lines, and with the
 // escapes of XML in the preset's name and folder. Each restores values, name
