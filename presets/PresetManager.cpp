@@ -24,6 +24,9 @@ const juce::String namelessName { "Who stole that name?" };
 // file name may have.
 constexpr int longestStemBytes = 200;
 
+// The longest full path any platform takes, in characters.
+constexpr int longestPathCharacters = 32767;
+
 fs::path toPath(const juce::File& file)
 {
     return fs::u8path(file.getFullPathName().toStdString());
@@ -248,13 +251,22 @@ juce::File PresetManager::presetFileFor(const juce::File& folder, const juce::St
 
 juce::File PresetManager::folderInTree(const juce::File& folder, bool rootAllowed) const
 {
+    // No path is longer than Windows' longest (32767 UTF-16 units); a longer
+    // one, from a state block, is not resolved at all.
+    if (folder.getFullPathName().length() > longestPathCharacters)
+        return factoryFolder;
+
     const fs::path wanted = resolvedPath(folder);
     const fs::path root = resolvedPath(rootFolder);
 
     if (rootAllowed && samePath(wanted, root))
         return rootFolder;
     if (wanted.has_filename() && samePath(wanted.parent_path(), root))
-        return rootFolder.getChildFile(toText(wanted.filename()));
+    {
+        const juce::String name = toText(wanted.filename());
+        if (name.length() <= longestFolderName)
+            return rootFolder.getChildFile(name);
+    }
     return factoryFolder;
 }
 
@@ -550,7 +562,8 @@ bool PresetManager::writePresetFile(const juce::File& file)
 
 void PresetManager::setPresetName(const juce::String& name)
 {
-    juce::String stored = name.isEmpty() || name == untitledName ? namelessName : name;
+    // Cut between two code points, never inside a character's UTF-8 bytes.
+    juce::String stored = name.isEmpty() || name == untitledName ? namelessName : name.substring(0, longestPresetName);
     const std::lock_guard<std::mutex> guard(lock);
     currentPresetName.swapWith(stored);
 }

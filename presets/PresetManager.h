@@ -42,8 +42,9 @@ public:
     static juce::File presetFileFor(const juce::File& folder, const juce::String& presetName);
 
     // Folders. A current folder is always the root or a direct child of it,
-    // judged after resolving symbolic links and "..": anything else, an empty
-    // or a relative path among it, makes Factory the current folder.
+    // judged after resolving symbolic links and "..", whose name a file
+    // system can hold (at most longestFolderName characters): anything else,
+    // an empty or a relative path among it, makes Factory the current folder.
     void setCurrentFolder(const juce::File& folder);
     // The current folder, first put back to Factory when it is not (or no
     // longer) a direct child of the root, the root itself included.
@@ -56,6 +57,7 @@ public:
     juce::File getFactoryFolder() const;
     juce::File getUserFolder() const;
     juce::File getInitPresetFile() const;
+    static constexpr int longestFolderName = 255;
 
     // Lists. Categories: "All", "Factory", "User", then the root's other
     // sub-folders (not "Init") in the order the folder listing yields them.
@@ -109,8 +111,14 @@ public:
     // getSaveFolder remembered.
     bool savePreset(const juce::File& file);
 
-    // An empty name or "Untitled" becomes "Who stole that name?".
+    // An empty name or "Untitled" becomes "Who stole that name?". A longer
+    // name than longestPresetName characters (code points) is cut to that
+    // many: no file system holds a longer file name (255 bytes on Linux, 255
+    // UTF-16 units on Windows), and a name restored from a state block is
+    // saved again with every later state, where the XML writer may make each
+    // character ten times as long.
     void setPresetName(const juce::String& name);
+    static constexpr int longestPresetName = 255;
     juce::String getCurrentPresetName() const;
 
     // Loads Init/Init.tovk and keeps the current folder; the name becomes

@@ -113,8 +113,13 @@ bool holdsParameterState(const void* data, int sizeInBytes)
     return document != nullptr && document->getTagName().equalsIgnoreCase(stateType);
 }
 
-void write(const juce::XmlElement& document, juce::MemoryBlock& destination)
+bool write(const juce::XmlElement& document, juce::MemoryBlock& destination)
 {
     juce::AudioProcessor::copyXmlToBinary(document, destination);
+    const auto size = static_cast<juce::int64>(destination.getSize());
+    if (size <= maxBlockBytes && read(destination.getData(), static_cast<int>(size)) != nullptr)
+        return true;
+    destination.reset();
+    return false;
 }
 } // namespace state_block

@@ -39,5 +39,7 @@ std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes);
 bool holdsParameterState(const void* data, int sizeInBytes);
 
 // The block of a document: what the host saves and a preset file holds.
-void write(const juce::XmlElement& document, juce::MemoryBlock& destination);
+// Only a block that read() takes back is written: otherwise destination is
+// left empty and the answer is false.
+bool write(const juce::XmlElement& document, juce::MemoryBlock& destination);
 } // namespace state_block

@@ -385,7 +385,20 @@ void TovkAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     document->setAttribute("Theme", themeName.get());
     document->setAttribute("Tags", " ");
     document->setAttribute("PluginName", getName());
-    state_block::write(*document, destData);
+
+    // No block is saved that a restore would refuse: a project saved with one
+    // would reopen with every setting lost. The texts a restore takes in and
+    // a save writes again are bounded (the preset's name and folder, the
+    // values as numbers), so this does not happen; were it to, the block is
+    // saved without the preset's name and folder, which keeps every
+    // parameter and the theme, and should even that be refused, destData is
+    // left empty (which a restore ignores, and which no preset is saved as).
+    if (!state_block::write(*document, destData))
+    {
+        document->removeAttribute("PresetName");
+        document->removeAttribute("presetDirectory");
+        state_block::write(*document, destData);
+    }
 }
 
 // Restores a state block; ignores what is not one. Only the instance's first

@@ -361,6 +361,68 @@ TEST_F(StateRestore, EveryParameterIsSavedWithItsValue)
         EXPECT_EQ(hostValue(reopened, id), hostValue(p, id)) << id;
 }
 
+// A block the reader takes, whose preset name the XML writer would make
+// several times as long: 700,000 double quotes (each written as "&quot;") or
+// 600,000 U+07FF (each written as "&#2047;"). Restored, saved and reopened in
+// a new instance, it gives the same settings: the name is cut to 255
+// characters, and the saved block is one the reader takes.
+TEST_F(StateRestore, ABlockSavedAfterAHostileNameReopens)
+{
+    TovkAudioProcessor source;
+    setHostValue(source, "AACutoff", 1234.0f);
+    setHostValue(source, "AARes", 0.5f);
+    const std::string text = textOf(save(source));
+    ASSERT_NE(text.find("PresetName=\"Quelbar\""), std::string::npos);
+
+    const struct
+    {
+        const char* label;
+        juce::String name;
+    } cases[] = {
+        { "700,000 double quotes", juce::String::repeatedString("\"", 700000) },
+        { "600,000 U+07FF", juce::String::repeatedString(juce::String::charToString(0x07ff), 600000) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // In single quotes, the double quotes need no reference.
+        const std::string hostile =
+            juce::String(text).replace("PresetName=\"Quelbar\"", "PresetName='" + c.name + "'").toStdString();
+        ASSERT_LE(static_cast<juce::int64>(hostile.size()) + 9, state_block::maxBlockBytes);
+
+        TovkAudioProcessor p;
+        restore(p, blockOf(hostile));
+        ASSERT_EQ(hostValue(p, "AACutoff"), 1234.0f);
+        // Compared, not printed: a failure would print megabytes.
+        EXPECT_TRUE(p.presetManager.getCurrentPresetName() == c.name.substring(0, 255));
+
+        const juce::MemoryBlock saved = save(p);
+        EXPECT_LE(static_cast<juce::int64>(saved.getSize()), state_block::maxBlockBytes);
+        EXPECT_TRUE(state_block::holdsParameterState(saved.getData(), static_cast<int>(saved.getSize())));
+
+        TovkAudioProcessor reopened;
+        restore(reopened, saved);
+        for (const juce::String& id : TovkAudioProcessorProbe::programParameterIds(p))
+            EXPECT_EQ(hostValue(reopened, id), hostValue(p, id)) << id;
+        EXPECT_EQ(hostValue(reopened, "AACutoff"), 1234.0f);
+        EXPECT_TRUE(reopened.presetManager.getCurrentPresetName() == c.name.substring(0, 255));
+    }
+}
+
+// What a save writes is a block the reader takes, or nothing at all.
+TEST_F(StateRestore, NoBlockIsWrittenThatTheReaderRefuses)
+{
+    juce::XmlElement document(state_block::stateType);
+    document.setAttribute("PresetName", "Pad");
+    juce::MemoryBlock block;
+    ASSERT_TRUE(state_block::write(document, block));
+    EXPECT_TRUE(state_block::holdsParameterState(block.getData(), static_cast<int>(block.getSize())));
+
+    document.setAttribute("PresetName", juce::String::repeatedString("\"", 700000)); // 4.2 MB written
+    EXPECT_FALSE(state_block::write(document, block));
+    EXPECT_EQ(block.getSize(), 0u);
+}
+
 // Blocks as the state's writers lay them out: with or without the
 // declaration, attributes quoted either way, on indented lines, and with the
 // escapes of XML in the preset's name and folder. Each restores values, name
@@ -438,6 +500,13 @@ TEST_F(StateRestore, PresetFolderAndName)
         { "relative", "Vostrelka/Quelbar/Presets/User", false, factory },
         { "home-relative", "~/Documents", false, factory },
         { "no folder", {}, true, root.getChildFile("User").getFullPathName() },
+        // No file system holds a folder name of more than 255 characters, nor
+        // a path of more than 32767.
+        { "a name of 255 characters", root.getChildFile(juce::String::repeatedString("x", 255)).getFullPathName(), false,
+          root.getChildFile(juce::String::repeatedString("x", 255)).getFullPathName() },
+        { "a name of 256 characters", root.getChildFile(juce::String::repeatedString("x", 256)).getFullPathName(), false,
+          factory },
+        { "a path of 4 MB", root.getFullPathName() + juce::String::repeatedString("/x", 2000000), false, factory },
     };
     for (const auto& c : cases)
     {
@@ -463,6 +532,18 @@ TEST_F(StateRestore, PresetFolderAndName)
         restore(p, blockOf(replaced(fresh, "PresetName=\"Quelbar\"", juce::String("PresetName=\"") + n.stored + "\"")
                                .toStdString()));
         EXPECT_EQ(p.presetManager.getCurrentPresetName(), n.expected) << n.stored;
+    }
+
+    // A longer name is cut to 255 characters, between two of them (of 2 and
+    // of 4 bytes here).
+    for (const char* character : { "\xc3\xa9", "\xf0\x9f\x8e\xb9" })
+    {
+        const juce::String one = juce::CharPointer_UTF8(character);
+        TovkAudioProcessor p;
+        restore(p, blockOf(replaced(fresh, "PresetName=\"Quelbar\"",
+                                    "PresetName=\"" + juce::String::repeatedString(one, 300) + "\"")
+                               .toStdString()));
+        EXPECT_EQ(p.presetManager.getCurrentPresetName(), juce::String::repeatedString(one, 255));
     }
 }
 
