@@ -5,7 +5,9 @@
 #include "processor/TovkAudioProcessor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -157,23 +159,65 @@ juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<Pr
     return found;
 }
 
-// The whole of a preset file: a regular file (not a folder, device or pipe)
-// of 1 to maxBlockBytes bytes, read completely.
-bool readPresetFile(const juce::File& file, juce::MemoryBlock& bytes)
+using Problem = PresetManager::Problem;
+
+bool startsLikeAStateBlock(const void* data, size_t size)
 {
+    return size >= 4 && juce::ByteOrder::littleEndianInt(data) == state_block::magic;
+}
+
+// The whole of a preset file: a regular file (not a folder, device or pipe)
+// of 1 to maxBlockBytes bytes, read completely. A larger file is damaged
+// when it starts like a state block, and no preset otherwise.
+Problem readPresetFile(const juce::File& file, juce::MemoryBlock& bytes)
+{
+    if (!file.exists())
+        return Problem::missing;
     if (!isRegularFile(file))
-        return false;
+        return Problem::unreadable;
 
     juce::FileInputStream input(file);
     if (input.failedToOpen())
-        return false;
+        return Problem::unreadable;
 
     const juce::int64 size = input.getTotalLength();
-    if (size <= 0 || size > state_block::maxBlockBytes)
-        return false;
+    if (size <= 0)
+        return Problem::notAPreset;
+    if (size > state_block::maxBlockBytes)
+    {
+        char start[4] = {};
+        return input.read(start, 4) == 4 && startsLikeAStateBlock(start, 4) ? Problem::damaged : Problem::notAPreset;
+    }
 
     bytes.setSize(static_cast<size_t>(size));
-    return input.read(bytes.getData(), static_cast<size_t>(size)) == size && input.isExhausted();
+    if (input.read(bytes.getData(), static_cast<size_t>(size)) != size || !input.isExhausted())
+        return Problem::unreadable;
+    return Problem::none;
+}
+
+// What a file's bytes are: a preset of this instrument (a state block whose
+// document is the parameter state), a damaged one (a state block the reader
+// refuses) or something else.
+Problem presetContent(const juce::MemoryBlock& bytes)
+{
+    if (!startsLikeAStateBlock(bytes.getData(), bytes.getSize()))
+        return Problem::notAPreset;
+    const std::unique_ptr<juce::XmlElement> document =
+        state_block::read(bytes.getData(), static_cast<int>(bytes.getSize())); // at most maxBlockBytes
+    if (document == nullptr)
+        return Problem::damaged;
+    return document->getTagName().equalsIgnoreCase(state_block::stateType) ? Problem::none : Problem::notAPreset;
+}
+
+// Whether the file system takes a file name of this length: 255 UTF-16
+// units on Windows, 255 bytes of UTF-8 elsewhere.
+bool fileNameFits(const juce::String& fileName)
+{
+#if JUCE_WINDOWS
+    return juce::CharPointer_UTF16::getBytesRequiredFor(fileName.getCharPointer()) <= 255 * 2;
+#else
+    return fileName.getNumBytesAsUTF8() <= 255;
+#endif
 }
 
 bool isReservedDeviceName(const juce::String& stem)
@@ -184,6 +228,67 @@ bool isReservedDeviceName(const juce::String& stem)
                                               "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
     return reserved.contains(stem.upToFirstOccurrenceOf(".", false, false).trimEnd(), true);
 }
+
+// Whether the file system refuses a character of the name (or its end, or
+// the whole name). Windows refuses control characters, < > : " / \ | ? *, a
+// trailing dot or blank and its device names; elsewhere only a separator or
+// NUL, which no file's name holds.
+bool hasRefusedCharacter(const juce::String& fileName)
+{
+#if JUCE_WINDOWS
+    for (auto p = fileName.getCharPointer(); !p.isEmpty();)
+    {
+        const juce::juce_wchar c = p.getAndAdvance();
+        if (c < 32 || juce::String("<>:\"/\\|?*").containsChar(c))
+            return true;
+    }
+    return fileName.endsWithChar('.') || fileName.endsWithChar(' ') || isReservedDeviceName(fileName);
+#else
+    juce::ignoreUnused(fileName);
+    return false;
+#endif
+}
+
+bool isOneOf(const std::error_code& error, std::initializer_list<std::errc> conditions)
+{
+    return std::any_of(conditions.begin(), conditions.end(), [&error](std::errc c) { return error == c; });
+}
+
+bool meansNotWritable(const std::error_code& error)
+{
+    return isOneOf(error, { std::errc::permission_denied, std::errc::operation_not_permitted,
+                            std::errc::read_only_file_system });
+}
+
+bool meansDiskFull(const std::error_code& error)
+{
+#ifdef EDQUOT
+    if (error.value() == EDQUOT && error.category() == std::generic_category())
+        return true;
+#endif
+    return error == std::errc::no_space_on_device;
+}
+
+// A file written whole, with the system's reason when it cannot be.
+std::error_code writeWholeFile(const fs::path& path, const void* data, size_t size)
+{
+    errno = 0;
+#if JUCE_WINDOWS
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+#endif
+    const auto reason = [] { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); };
+    if (file == nullptr)
+        return reason();
+    std::error_code error;
+    if (std::fwrite(data, 1, size, file) != size || std::fflush(file) != 0)
+        error = reason();
+    if (std::fclose(file) != 0 && !error)
+        error = reason();
+    return error;
+}
+
 } // namespace
 
 PresetManager::PresetManager(TovkAudioProcessor& owner)
@@ -243,10 +348,17 @@ juce::File PresetManager::presetFileFor(const juce::File& folder, const juce::St
 
     if (stem.isEmpty() || stem == "." || stem == "..")
         stem = untitledName;
+    if (isHiddenName(stem))
+        stem += " copy";
     if (isReservedDeviceName(stem))
         stem = "_" + stem;
 
     return folder.getChildFile(stem + presetExtension);
+}
+
+bool PresetManager::isHiddenName(const juce::String& presetName)
+{
+    return presetName == initName;
 }
 
 juce::File PresetManager::folderInTree(const juce::File& folder, bool rootAllowed) const
@@ -360,7 +472,7 @@ void PresetManager::refreshPresetList()
     for (int i = 0; i < found.size(); ++i)
     {
         foundNames.add(found.getReference(i).getFileNameWithoutExtension());
-        if (foundNames[i] != initName)
+        if (!isHiddenName(foundNames[i]))
             order.push_back(i);
     }
 
@@ -463,16 +575,18 @@ bool PresetManager::getShowAll() const
     return showAll;
 }
 
-bool PresetManager::loadPreset(const juce::File& file)
+bool PresetManager::loadPreset(const juce::File& file, Problem* problem)
 {
     juce::MemoryBlock bytes;
-    if (!readPresetFile(file, bytes))
+    Problem found = readPresetFile(file, bytes);
+    if (found == Problem::none)
+        found = presetContent(bytes);
+    if (problem != nullptr)
+        *problem = found;
+    if (found != Problem::none)
         return false;
 
     const int size = static_cast<int>(bytes.getSize()); // at most maxBlockBytes
-    if (!state_block::holdsParameterState(bytes.getData(), size))
-        return false;
-
     processor.setStateInformation(bytes.getData(), size);
     setCurrentFolder(file.getParentDirectory());
 
@@ -489,19 +603,34 @@ bool PresetManager::loadPresetByIndex(int index)
     return file != juce::File() && loadPreset(file);
 }
 
-bool PresetManager::savePreset(const juce::File& file)
+bool PresetManager::savePreset(const juce::File& file, Problem* problem)
 {
+    const auto fails = [problem](Problem why) {
+        if (problem != nullptr)
+            *problem = why;
+        return false;
+    };
+
     const juce::String name = file.getFileNameWithoutExtension();
     if (name.isEmpty())
-        return false;
+        return fails(Problem::notWritten);
 
     if (!toPath(file).is_absolute())
     {
         const std::lock_guard<std::mutex> guard(lock);
         if (folderBeforeSave != juce::File())
             currentFolder = folderBeforeSave;
-        return false;
+        return fails(Problem::notWritten);
     }
+
+    // Refused before anything is written: a preset the lists would never
+    // show is as good as lost, and a name no file can have fails anyway.
+    if (isHiddenName(name))
+        return fails(Problem::hiddenName);
+    if (!fileNameFits(file.getFileName()))
+        return fails(Problem::nameTooLong);
+    if (hasRefusedCharacter(file.getFileName()))
+        return fails(Problem::nameRefused);
 
     // The processor writes the current name into the block.
     juce::String previousName;
@@ -511,19 +640,21 @@ bool PresetManager::savePreset(const juce::File& file)
         currentPresetName = name;
     }
 
-    if (!writePresetFile(file))
+    if (const Problem written = writePresetFile(file); written != Problem::none)
     {
         const std::lock_guard<std::mutex> guard(lock);
         if (currentPresetName == name) // unless another thread has renamed it meanwhile
             currentPresetName.swapWith(previousName);
-        return false;
+        return fails(written);
     }
 
     setCurrentFolder(file.getParentDirectory());
+    if (problem != nullptr)
+        *problem = Problem::none;
     return true;
 }
 
-bool PresetManager::writePresetFile(const juce::File& file)
+PresetManager::Problem PresetManager::writePresetFile(const juce::File& file)
 {
     juce::MemoryBlock block;
     processor.getStateInformation(block);
@@ -532,32 +663,45 @@ bool PresetManager::writePresetFile(const juce::File& file)
     const auto size = static_cast<juce::int64>(block.getSize());
     if (size <= 0 || size > state_block::maxBlockBytes
         || !state_block::holdsParameterState(block.getData(), static_cast<int>(size)))
-        return false;
+        return Problem::notWritten;
 
     const juce::File folder = file.getParentDirectory();
-    if (folder.createDirectory().failed())
-        return false;
+    std::error_code error;
+    fs::create_directories(toPath(folder), error);
+    if (error || !folder.isDirectory())
+        return meansNotWritable(error) ? Problem::folderNotWritable
+               : meansDiskFull(error)  ? Problem::diskFull
+                                       : Problem::folderMissing;
 
     // Hidden, and not matching the preset wildcard, so that no scan lists it
     // while it is written (nor after a crash). The guard deletes it unless it
     // has been renamed.
     const juce::File part = folder.getChildFile(".saving-" + juce::Uuid().toDashedString() + ".part");
     const juce::TemporaryFile temporary(file, part);
-    {
-        juce::FileOutputStream output(part);
-        if (!output.openedOk() || !output.write(block.getData(), block.getSize()))
-            return false;
-        output.flush();
-        if (output.getStatus().failed())
-            return false;
-    }
+    error = writeWholeFile(toPath(part), block.getData(), block.getSize());
+    if (error)
+        return meansNotWritable(error)                     ? Problem::folderNotWritable
+               : meansDiskFull(error)                      ? Problem::diskFull
+               : error == std::errc::no_such_file_or_directory ? Problem::folderMissing
+                                                           : Problem::notWritten;
 
     // One rename replaces the old file. (juce::File's own move falls back to
     // deleting the target and copying when the rename fails, which would
     // also delete an empty folder of the target's name.)
-    std::error_code error;
     fs::rename(toPath(part), toPath(file), error);
-    return !error;
+    if (!error)
+        return Problem::none;
+    if (meansNotWritable(error))
+        return Problem::folderNotWritable;
+    if (meansDiskFull(error))
+        return Problem::diskFull;
+    if (isOneOf(error, { std::errc::is_a_directory, std::errc::directory_not_empty, std::errc::file_exists }))
+        return Problem::folderInTheWay;
+    if (error == std::errc::filename_too_long)
+        return Problem::nameTooLong;
+    if (isOneOf(error, { std::errc::invalid_argument, std::errc::illegal_byte_sequence }))
+        return Problem::nameRefused;
+    return Problem::notWritten;
 }
 
 void PresetManager::setPresetName(const juce::String& name)

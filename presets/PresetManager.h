@@ -37,9 +37,34 @@ public:
     // child of folder, named after the preset plus ".tovk", with what a file
     // name cannot hold taken out (separators, reserved and control
     // characters), cut to a length every platform takes, a Windows device
-    // name ("CON", "NUL", ...) prefixed with "_", and "Untitled" when
-    // nothing usable is left or only "." or "..".
+    // name ("CON", "NUL", ...) prefixed with "_", "Untitled" when nothing
+    // usable is left or only "." or "..", and a name the lists leave out
+    // ("Init") followed by " copy".
     static juce::File presetFileFor(const juce::File& folder, const juce::String& presetName);
+
+    // Whether the preset lists leave out presets of this name: "Init", the
+    // name of the Init preset, exactly so.
+    static bool isHiddenName(const juce::String& presetName);
+
+    // Why a preset file was not saved or not loaded.
+    enum class Problem
+    {
+        none,
+        // Saving.
+        hiddenName,        // the lists would leave the preset out
+        nameTooLong,       // longer than the file system takes
+        nameRefused,       // holds a character the file system refuses
+        folderMissing,     // the folder does not exist and cannot be made
+        folderNotWritable, // read-only, or no permission to write there
+        diskFull,          // no room left on the disk (or in the user's quota)
+        folderInTheWay,    // a folder of the file's name is where it would go
+        notWritten,        // anything else: no state to save, a path that is no file's
+        // Loading.
+        missing,    // no file at that path (any more)
+        unreadable, // not a file (a folder, a device), or no permission to read it
+        notAPreset, // not a preset of this instrument
+        damaged     // a preset of this instrument, cut short or spoilt
+    };
 
     // Folders. A current folder is always the root or a direct child of it,
     // judged after resolving symbolic links and "..", whose name a file
@@ -95,21 +120,24 @@ public:
     // are a parameter state: hands them to the processor, then the current
     // folder follows the file (by the rule of setCurrentFolder) and the
     // current name becomes the file's name. Anything else changes nothing and
-    // answers false.
-    bool loadPreset(const juce::File& file);
+    // answers false, with the reason in problem when one is given.
+    bool loadPreset(const juce::File& file, Problem* problem = nullptr);
     bool loadPresetByIndex(int index);
 
     // Saves the processor's state block as file, replacing an existing file
     // in one step (written beside it first, then renamed over it). The name
     // becomes the file's name before the state is taken, so that the block
     // carries it; after a save the current folder follows the file as after
-    // a load. A file without a name does nothing. A failure (no state, a
-    // state that would not load back, a folder that cannot be made or
-    // written) answers false, leaves an existing file as it was and puts the
-    // name back: the current preset is not one that was never written. A
+    // a load. A file without a name does nothing. A name the lists would
+    // leave out, or that no file name can be (too long; on Windows, with a
+    // character Windows refuses), is refused before anything is written. A
+    // failure (those, no state, a state that would not load back, a folder
+    // that cannot be made or written) answers false, with the reason in
+    // problem when one is given, leaves an existing file as it was and puts
+    // the name back: the current preset is not one that was never written. A
     // path that is not absolute answers false and puts back the folder that
     // getSaveFolder remembered.
-    bool savePreset(const juce::File& file);
+    bool savePreset(const juce::File& file, Problem* problem = nullptr);
 
     // An empty name or "Untitled" becomes "Who stole that name?". A longer
     // name than longestPresetName characters (code points) is cut to that
@@ -140,7 +168,7 @@ private:
     // direct child of it, spelt as the root's path plus the child's name;
     // otherwise the Factory folder.
     juce::File folderInTree(const juce::File& folder, bool rootAllowed) const;
-    bool writePresetFile(const juce::File& file);
+    Problem writePresetFile(const juce::File& file);
 
     TovkAudioProcessor& processor;
 

@@ -5,6 +5,7 @@
 #include "processor/StateBlock.h"
 #include "ProcessorProbe.h"
 #include "StateBlockText.h"
+#include "../FilePermissions.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,8 @@ void PrintTo(const Array<Element>& elements, std::ostream* os)
 
 namespace
 {
+using Problem = PresetManager::Problem;
+
 // The processor with its own state handling, which can be handed a state of
 // the test's choosing to save, and counts the restores it is asked for.
 struct CountingProcessor : TovkAudioProcessor
@@ -144,9 +147,9 @@ protected:
 
     PresetManager& manager() { return processor->presetManager; }
 
-    // Saving file fails and leaves name, folder and the files under the
-    // root as they were.
-    void expectFailedSave(const juce::File& file)
+    // Saving file fails for that reason and leaves name, folder and the
+    // files under the root as they were.
+    void expectFailedSave(const juce::File& file, Problem expected)
     {
         const auto everything = [this] {
             juce::Array<juce::File> files = root.findChildFiles(juce::File::findFilesAndDirectories, true, "*");
@@ -157,7 +160,9 @@ protected:
         manager().setCurrentFolder(factory);
         manager().setPresetName("Before");
 
-        EXPECT_FALSE(manager().savePreset(file));
+        Problem problem = Problem::none;
+        EXPECT_FALSE(manager().savePreset(file, &problem));
+        EXPECT_EQ(problem, expected);
         EXPECT_EQ(everything(), before);
         EXPECT_EQ(manager().getCurrentPresetName(), "Before");
         EXPECT_EQ(manager().getListedFolder(), factory);
@@ -389,28 +394,28 @@ TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
     {
         const char* label;
         std::function<void(const juce::File&)> make;
-        bool loads;
+        Problem problem; // none: it loads
     } cases[] = {
-        { "missing", [](const juce::File&) {}, false },
-        { "empty", [](const juce::File& f) { writeFile(f, {}); }, false },
-        { "garbage", [](const juce::File& f) { writeFile(f, bytesOf("VC2! is not enough")); }, false },
-        { "another document", [](const juce::File& f) { writeFile(f, blockOf("<Theme Theme=\"Royal\"/>")); }, false },
+        { "missing", [](const juce::File&) {}, Problem::missing },
+        { "empty", [](const juce::File& f) { ASSERT_TRUE(f.create().wasOk()); }, Problem::notAPreset },
+        { "garbage", [](const juce::File& f) { writeFile(f, bytesOf("VC2! is not enough")); }, Problem::damaged },
+        { "another document", [](const juce::File& f) { writeFile(f, blockOf("<Theme Theme=\"Royal\"/>")); }, Problem::notAPreset },
         { "document type",
           [](const juce::File& f) {
               writeFile(f, blockOf("<!DOCTYPE Parameters [<!ENTITY a \"aaaaaaaa\">]><Parameters PresetName=\"&a;&a;\"/>"));
           },
-          false },
+          Problem::damaged },
         { "an instruction and text in an element",
-          [](const juce::File& f) { writeFile(f, blockOf("<Parameters><?x?>t</Parameters>")); }, false },
-        { "an unterminated reference", [](const juce::File& f) { writeFile(f, blockOf("<Parameters PresetName=\"&#x")); }, false },
+          [](const juce::File& f) { writeFile(f, blockOf("<Parameters><?x?>t</Parameters>")); }, Problem::damaged },
+        { "an unterminated reference", [](const juce::File& f) { writeFile(f, blockOf("<Parameters PresetName=\"&#x")); }, Problem::damaged },
         { "two values", [&](const juce::File& f) { writeFile(f, stateWith("value=\"1000.0\"", "value=\"1000.0\" value=\"5000\"")); },
-          false },
-        { "an overlong form", [&](const juce::File& f) { writeFile(f, stateWith("Quelbar", "Q\xc0\xaf")); }, false },
-        { "blanks around a value", [&](const juce::File& f) { writeFile(f, stateWith("\"1000.0\"", "\" 1000.0 \"")); }, true },
-        { "beyond the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes + 1)); }, false },
-        { "a folder", [](const juce::File& f) { f.createDirectory(); }, false },
-        { "a pipe", [](const juce::File& f) { ASSERT_EQ(mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
-        { "at the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes)); }, true },
+          Problem::damaged },
+        { "an overlong form", [&](const juce::File& f) { writeFile(f, stateWith("Quelbar", "Q\xc0\xaf")); }, Problem::damaged },
+        { "blanks around a value", [&](const juce::File& f) { writeFile(f, stateWith("\"1000.0\"", "\" 1000.0 \"")); }, Problem::none },
+        { "beyond the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes + 1)); }, Problem::damaged },
+        { "a folder", [](const juce::File& f) { f.createDirectory(); }, Problem::unreadable },
+        { "a pipe", [](const juce::File& f) { ASSERT_EQ(mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); }, Problem::unreadable },
+        { "at the size limit", [&](const juce::File& f) { writeFile(f, paddedTo(state_block::maxBlockBytes)); }, Problem::none },
     };
 
     ASSERT_TRUE(factory.createDirectory().wasOk());
@@ -423,12 +428,15 @@ TEST_F(PresetLibrary, LoadRefusesWhatIsNoPreset)
         manager().setPresetName("Before");
         setCutoff(*processor, 5000.0f);
         const int restoresBefore = processor->restores;
+        const bool loads = c.problem == Problem::none;
 
-        EXPECT_EQ(manager().loadPreset(file), c.loads);
-        EXPECT_EQ(processor->restores, restoresBefore + (c.loads ? 1 : 0));
-        EXPECT_NEAR(cutoff(*processor), c.loads ? 1000.0f : 5000.0f, 0.5f);
-        EXPECT_EQ(manager().getCurrentPresetName(), c.loads ? juce::String(c.label) : juce::String("Before"));
-        EXPECT_EQ(manager().getListedFolder(), c.loads ? factory : user);
+        Problem problem = Problem::notWritten;
+        EXPECT_EQ(manager().loadPreset(file, &problem), loads);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(processor->restores, restoresBefore + (loads ? 1 : 0));
+        EXPECT_NEAR(cutoff(*processor), loads ? 1000.0f : 5000.0f, 0.5f);
+        EXPECT_EQ(manager().getCurrentPresetName(), loads ? juce::String(c.label) : juce::String("Before"));
+        EXPECT_EQ(manager().getListedFolder(), loads ? factory : user);
     }
 }
 
@@ -491,12 +499,17 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
         const char* label;
         std::optional<juce::MemoryBlock> state;
         juce::File file;
+        Problem problem;
     } cases[] = {
-        { "no state", juce::MemoryBlock(), keep },
-        { "not a state", bytesOf("not a state block"), keep },
-        { "no file name", std::nullopt, juce::File() },
-        { "parent is a file", std::nullopt, user.getChildFile("Plain/New.tovk") },
-        { "target is a folder", std::nullopt, user.getChildFile("Folder.tovk") },
+        { "no state", juce::MemoryBlock(), keep, Problem::notWritten },
+        { "not a state", bytesOf("not a state block"), keep, Problem::notWritten },
+        { "no file name", std::nullopt, juce::File(), Problem::notWritten },
+        { "parent is a file", std::nullopt, user.getChildFile("Plain/New.tovk"), Problem::folderMissing },
+        { "target is a folder", std::nullopt, user.getChildFile("Folder.tovk"), Problem::folderInTheWay },
+        // Refused before anything is written.
+        { "a name the lists leave out", std::nullopt, user.getChildFile("Init.tovk"), Problem::hiddenName },
+        { "a name longer than a file's", std::nullopt, user.getChildFile(juce::String::repeatedString("x", 251) + ".tovk"),
+          Problem::nameTooLong },
     };
 
     writeFile(keep, bytesOf("kept"));
@@ -506,7 +519,7 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
     {
         SCOPED_TRACE(c.label);
         processor->givenState = c.state;
-        expectFailedSave(c.file);
+        expectFailedSave(c.file, c.problem);
         EXPECT_EQ(readFile(keep), bytesOf("kept"));
         EXPECT_EQ(readFile(user.getChildFile("Plain")), bytesOf("a plain file"));
         EXPECT_TRUE(user.getChildFile("Folder.tovk").isDirectory());
@@ -515,14 +528,19 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
 
 TEST_F(PresetLibrary, AFailedSaveInAReadOnlyFolderKeepsThePreset)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-
     const juce::File locked = user.getChildFile("Locked");
     const juce::File keep = locked.getChildFile("Keep.tovk");
     writeFile(keep, bytesOf("kept"));
     ASSERT_TRUE(locked.setReadOnly(true, false));
-    expectFailedSave(keep);
+    {
+        const FilePermissionsBind permissions; // also when the tests run as root
+        if (!permissions.binds())
+        {
+            locked.setReadOnly(false, false);
+            GTEST_SKIP() << "file permissions cannot be made to bind this thread";
+        }
+        expectFailedSave(keep, Problem::folderNotWritable);
+    }
     locked.setReadOnly(false, false);
     EXPECT_EQ(readFile(keep), bytesOf("kept"));
 }
@@ -606,6 +624,8 @@ TEST_F(PresetLibrary, APresetNameMakesALegalFileInTheFolder)
         { " \t\n", "Untitled.tovk" },
         { "../../evil", "....evil.tovk" },
         { "CON", "_CON.tovk" },
+        { "Init", "Init copy.tovk" }, // the lists leave out "Init"
+        { "init", "init.tovk" },
         { juce::String::repeatedString("x", 4000000), {} }, // a name from a state block, quickly cut short
         { juce::String::repeatedString(juce::CharPointer_UTF8("\xf0\x9f\x8e\xb9"), 120), {} }, // only the length is checked
     };
