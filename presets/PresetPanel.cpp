@@ -2,6 +2,7 @@
 
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetMessages.h"
 #include "processor/TovkAudioProcessor.h"
 
 #include "BinaryData.h"
@@ -15,6 +16,14 @@ const juce::String initName { "Init" };
 const juce::String allCategory { "All" };
 const juce::String saveTitle { "Bring that sound to Dagobert:" };
 const juce::String loadTitle { "Come on let us be Beagle Boys and get that sound :" };
+
+const juce::String notSavedTitle { "Preset not saved" };
+const juce::String notLoadedTitle { "Preset not loaded" };
+
+// The longest line of a message box's text, in pixels of its font: the box
+// then stays about 520 pixels wide (a path of any length once stretched it
+// past 1000, and still cut it).
+constexpr float messageLineWidth = 400.0f;
 
 const juce::Colour themedIcon { 0xffffffff }; // an icon registered in this colour follows the theme
 const juce::Colour folderIcon { 0xff000000 };
@@ -97,8 +106,23 @@ juce::StringArray tagDuplicates(juce::StringArray texts, const juce::StringArray
 
 PresetPanel::PresetPanel(TovkAudioProcessor& owner) : processor(owner)
 {
-    tellUser = [](const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
+    tellUser = [](const juce::String& title, const juce::String& message, const juce::String& otherChoice,
+                  std::function<void()> chooseOther) {
+        if (chooseOther == nullptr)
+        {
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
+            return;
+        }
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                         .withTitle(title)
+                                         .withMessage(message)
+                                         .withButton(otherChoice)
+                                         .withButton("Cancel"),
+                                     [chooseOther](int result) {
+                                         if (result != 0)
+                                             chooseOther();
+                                     });
     };
     askToReplace = [](const juce::File& existing, std::function<void()> replace) {
         juce::AlertWindow::showAsync(juce::MessageBoxOptions()
@@ -376,7 +400,8 @@ void PresetPanel::comboBoxChanged(juce::ComboBox* box)
 void PresetPanel::selectPreset(int index)
 {
     const juce::File file = manager().getPresetPath(index);
-    const bool loaded = file != juce::File() && manager().loadPreset(file);
+    PresetManager::Problem problem = PresetManager::Problem::none;
+    const bool loaded = file != juce::File() && manager().loadPreset(file, &problem);
 
     refreshPresetList();
     refreshCategoryList();
@@ -385,7 +410,7 @@ void PresetPanel::selectPreset(int index)
     {
         // The name shown stays that of the sound that plays.
         if (file != juce::File())
-            tellUser("Preset not loaded", "Quelbar could not load this file as a preset:\n" + file.getFullPathName());
+            tellWhy(notLoadedTitle, problem, file);
         return;
     }
 
@@ -398,9 +423,10 @@ void PresetPanel::loadPresetFromFile(juce::File file)
     if (!file.exists())
         return;
 
-    if (!manager().loadPreset(file))
+    PresetManager::Problem problem = PresetManager::Problem::none;
+    if (!manager().loadPreset(file, &problem))
     {
-        tellUser("Preset not loaded", "Quelbar could not load this file as a preset:\n" + file.getFullPathName());
+        tellWhy(notLoadedTitle, problem, file);
         return;
     }
 
@@ -414,7 +440,7 @@ void PresetPanel::buttonClicked(juce::Button* button)
 {
     if (button == &saveButton)
     {
-        openSaveDialog();
+        openSaveDialog(initialSaveFile());
     }
     else if (button == &loadButton)
     {
@@ -456,15 +482,15 @@ void PresetPanel::resetToDefaults()
 
 //==============================================================================
 // The current preset's name as a file in the User folder; a name that is no
-// file name (a path, "..") cannot lead the dialog out of it.
+// file name (a path, "..") cannot lead the dialog out of it, and a name the
+// lists leave out is not offered ("Init copy" after Init).
 juce::File PresetPanel::initialSaveFile()
 {
     return PresetManager::presetFileFor(manager().getSaveFolder(), manager().getCurrentPresetName());
 }
 
-void PresetPanel::openSaveDialog()
+void PresetPanel::openSaveDialog(const juce::File& initialFile)
 {
-    const juce::File initialFile = initialSaveFile();
     fileChooser = std::make_unique<juce::FileChooser>(saveTitle, initialFile, presetWildcard, systemDialogs, false,
                                                       systemDialogs ? this : nullptr);
     fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -513,10 +539,11 @@ void PresetPanel::onSavePresetChosen(juce::File file)
 
 void PresetPanel::savePresetAs(const juce::File& file)
 {
-    if (!manager().savePreset(file))
+    PresetManager::Problem problem = PresetManager::Problem::none;
+    if (!manager().savePreset(file, &problem))
     {
         // The name and the folder stay those of the sound as it was.
-        tellUser("Preset not saved", "Quelbar could not save the preset as\n" + file.getFullPathName());
+        tellWhy(notSavedTitle, problem, file);
         return;
     }
 
@@ -533,4 +560,27 @@ void PresetPanel::savePresetAs(const juce::File& file)
 void PresetPanel::onLoadPresetChosen(juce::File file)
 {
     loadPresetFromFile(file);
+}
+
+// Why, the folder and the file's name. When the name is the reason, the box
+// offers to choose another: the save dialog opens again in the same folder
+// on a name that can be saved there.
+void PresetPanel::tellWhy(const juce::String& title, PresetManager::Problem problem, const juce::File& file)
+{
+    using Problem = PresetManager::Problem;
+    const juce::Font font = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowMessageFont();
+    const juce::String message = presetProblemMessage(problem, processor.getName(), file, font, messageLineWidth);
+
+    if (problem != Problem::hiddenName && problem != Problem::nameTooLong && problem != Problem::nameRefused)
+    {
+        tellUser(title, message, {}, nullptr);
+        return;
+    }
+
+    const juce::File another = PresetManager::presetFileFor(file.getParentDirectory(), file.getFileNameWithoutExtension());
+    tellUser(title, message, "Choose another name",
+             [strip = juce::Component::SafePointer<PresetPanel>(this), another] {
+                 if (strip != nullptr)
+                     strip->openSaveDialog(another);
+             });
 }

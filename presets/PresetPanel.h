@@ -19,11 +19,16 @@
 //
 // The file dialogs are JUCE's own (on Windows the system's), in a window of
 // their own; a save always writes a ".tovk" file and asks before it replaces
-// one. A save that fails or a file that is not a preset is reported in a
-// message box. Everything here runs on the message thread.
+// one. After Init the save dialog offers "Init copy": the lists leave out
+// presets named "Init", and a save under that name is refused. A save that
+// fails or a file that is not a preset is reported in a message box that
+// says why and shows the folder and the file's name; when the name is the
+// reason, the box offers to choose another. Everything here runs on the
+// message thread.
 #pragma once
 
 #include "editor/OtherLookAndFeel.h"
+#include "presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,7 +36,6 @@
 #include <memory>
 
 class TovkAudioProcessor;
-class PresetManager;
 
 class PresetPanel : public juce::Component,
                     public juce::Button::Listener,
@@ -79,7 +83,7 @@ private:
 
     // The dialogs and what follows them.
     juce::File initialSaveFile();
-    void openSaveDialog();
+    void openSaveDialog(const juce::File& initialFile);
     void openLoadDialog();
     void onSavePresetChosen(juce::File file);
     void onLoadPresetChosen(juce::File file);
@@ -106,11 +110,17 @@ private:
     bool presetListShown = false;
     juce::Colour themeColour { 0x00000000 };
 
+    // A preset file not saved or not loaded, told in a message box.
+    void tellWhy(const juce::String& title, PresetManager::Problem problem, const juce::File& file);
+
     // What the strip tells or asks the user beyond its own controls, each in
-    // an asynchronous message box of a window of its own: a notice, and
-    // whether an existing file may be replaced (replace runs on "yes"). The
-    // strip's tests put their own in place.
-    std::function<void(const juce::String& title, const juce::String& message)> tellUser;
+    // an asynchronous message box of a window of its own: a notice, with a
+    // second button named otherChoice that runs chooseOther when that is set;
+    // and whether an existing file may be replaced (replace runs on "yes").
+    // The strip's tests put their own in place.
+    std::function<void(const juce::String& title, const juce::String& message, const juce::String& otherChoice,
+                       std::function<void()> chooseOther)>
+        tellUser;
     std::function<void(const juce::File& existing, std::function<void()> replace)> askToReplace;
 
     std::unique_ptr<juce::FileChooser> fileChooser; // the open or the last dialog

@@ -8,7 +8,9 @@
 #include "presets/PresetPanel.h"
 
 #include "presets/PresetManager.h"
+#include "presets/PresetMessages.h"
 #include "processor/ProcessorProbe.h"
+#include "../FilePermissions.h"
 #include "../MessagePump.h"
 #include "../PixelProbe.h"
 #include "../SnapshotPng.h"
@@ -33,17 +35,21 @@ namespace fs = std::filesystem;
 struct PresetPanelProbe
 {
     // What the strip said and asked; questions are answered with `replace`.
+    // A notice's other choice is kept, not taken (it would open a dialog).
     struct Dialogs
     {
-        juce::StringArray notices;
+        juce::StringArray notices;      // title: message
+        juce::StringArray otherChoices; // per notice, empty when none was offered
         juce::Array<juce::File> questions;
         bool replace = false;
     };
 
     static void takeOverDialogs(PresetPanel& strip, Dialogs& dialogs)
     {
-        strip.tellUser = [&dialogs](const juce::String& title, const juce::String& message) {
+        strip.tellUser = [&dialogs](const juce::String& title, const juce::String& message,
+                                    const juce::String& otherChoice, std::function<void()> chooseOther) {
             dialogs.notices.add(title + ": " + message);
+            dialogs.otherChoices.add(chooseOther != nullptr ? otherChoice : juce::String());
         };
         strip.askToReplace = [&dialogs](const juce::File& existing, std::function<void()> replace) {
             dialogs.questions.add(existing);
@@ -82,6 +88,23 @@ juce::StringArray itemTexts(juce::ComboBox& box)
     for (int i = 0; i < box.getNumItems(); ++i)
         texts.add(box.getItemText(i));
     return texts;
+}
+
+// Every file and folder under a folder (hidden ones too), in order.
+juce::Array<juce::File> everythingUnder(const juce::File& folder)
+{
+    juce::Array<juce::File> files = folder.findChildFiles(juce::File::findFilesAndDirectories, true, "*");
+    files.sort();
+    return files;
+}
+
+// The line of a message that starts so, or nothing.
+juce::String lineStartingWith(const juce::String& message, const juce::String& start)
+{
+    for (const juce::String& line : juce::StringArray::fromLines(message))
+        if (line.startsWith(start))
+            return line;
+    return {};
 }
 
 void writeFile(const juce::File& file, const juce::MemoryBlock& bytes)
@@ -532,7 +555,159 @@ TEST_F(PresetStrip, SavingThroughTheDialog)
     }
     EXPECT_TRUE(blocked.isDirectory());
     ASSERT_EQ(dialogs.notices.size(), 1);
-    EXPECT_TRUE(dialogs.notices[0].contains(blocked.getFullPathName())) << dialogs.notices[0];
+    EXPECT_TRUE(dialogs.notices[0].startsWith("Preset not saved: A folder of that name is already there.")
+                && dialogs.notices[0].contains("\nFile: Blocked.tovk")
+                && lineStartingWith(dialogs.notices[0], "Folder: ").endsWith("/User"))
+        << dialogs.notices[0];
+}
+
+// Nothing the strip saves is hidden. After Init the dialog offers "Init
+// copy", which is saved and listed; "Init" itself, chosen with or without
+// its extension, is refused with a message that says why and offers another
+// name, and so is a name too long for a file, before anything is written.
+// A preset named "Init" by hand still loads.
+TEST_F(PresetStrip, NothingSavedIsHidden)
+{
+    click("init");
+    ASSERT_EQ(shown(), " Init ");
+    const juce::File offered = Probe::initialSaveFile(strip());
+    EXPECT_EQ(offered, user.getChildFile("Init copy.tovk"));
+
+    const struct
+    {
+        const char* label;
+        juce::File chosen;
+        const char* reason; // the message's first words when refused, nullptr when saved
+    } cases[] = {
+        { "the name offered after Init", offered, nullptr },
+        { "Init", user.getChildFile("Init"), "The preset lists leave out presets named \"Init\"" },
+        { "Init.tovk", user.getChildFile("Init.tovk"), "The preset lists leave out presets named \"Init\"" },
+        { "a name of 300 characters", user.getChildFile(juce::String::repeatedString("x", 300)),
+          "The name is too long for the file system." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        dialogs = {};
+        manager().setCurrentFolder(factory);
+        const juce::String shownBefore = shown();
+        const juce::String nameBefore = manager().getCurrentPresetName();
+        const juce::Array<juce::File> before = everythingUnder(user);
+
+        Probe::chooseSaveFile(strip(), c.chosen);
+        tick();
+
+        if (c.reason == nullptr)
+        {
+            EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.joinIntoString("\n");
+            EXPECT_TRUE(items().contains(c.chosen.getFileNameWithoutExtension())) << items().joinIntoString(", ");
+            EXPECT_EQ(shown(), " " + c.chosen.getFileNameWithoutExtension() + " ");
+            continue;
+        }
+        ASSERT_EQ(dialogs.notices.size(), 1);
+        EXPECT_TRUE(dialogs.notices[0].startsWith(juce::String("Preset not saved: ") + c.reason)) << dialogs.notices[0];
+        EXPECT_EQ(dialogs.otherChoices[0], "Choose another name");
+        EXPECT_EQ(everythingUnder(user), before);
+        EXPECT_EQ(shown(), shownBefore);
+        EXPECT_EQ(manager().getCurrentPresetName(), nameBefore);
+        EXPECT_EQ(manager().getListedFolder(), factory);
+    }
+
+    const juce::File byHand = user.getChildFile("Init.tovk");
+    writePreset(byHand, 4321.0f);
+    Probe::chooseLoadFile(strip(), byHand);
+    EXPECT_EQ(cutoff(), 4321.0f);
+    EXPECT_EQ(shown(), " Init ");
+}
+
+// A save that fails says why, in the words of its cause, and writes
+// nothing: a folder that cannot be written, a name too long for a file, a
+// folder that cannot be made (a file stands in its place). When the name is
+// the cause, another one is offered.
+TEST_F(PresetStrip, AFailedSaveSaysWhy)
+{
+    const juce::File locked = user.getChildFile("Locked");
+    ASSERT_TRUE(locked.createDirectory().wasOk());
+    writeFile(user.getChildFile("Plain"), juce::MemoryBlock("a plain file", 12));
+
+    const struct
+    {
+        const char* label;
+        juce::File chosen;
+        const char* message; // after "Preset not saved: ", up to the folder's line
+        const char* otherChoice;
+    } cases[] = {
+        { "a read-only folder", locked.getChildFile("Pad.tovk"),
+          "The folder cannot be written to: it is read-only, or you may not save there.", "" },
+        { "a name too long", user.getChildFile(juce::String::repeatedString("x", 300) + ".tovk"),
+          "The name is too long for the file system. Choose a shorter name.", "Choose another name" },
+        { "a folder that cannot be made", user.getChildFile("Plain").getChildFile("Pad.tovk"),
+          "The folder does not exist and could not be made.", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        dialogs = {};
+        const juce::Array<juce::File> before = everythingUnder(root);
+
+        {
+            ASSERT_TRUE(locked.setReadOnly(true, false));
+            const FilePermissionsBind permissions;
+            if (!permissions.binds())
+            {
+                locked.setReadOnly(false, false);
+                GTEST_SKIP() << "file permissions cannot be made to bind this thread";
+            }
+            Probe::chooseSaveFile(strip(), c.chosen);
+        }
+        locked.setReadOnly(false, false);
+
+        ASSERT_EQ(dialogs.notices.size(), 1);
+        const juce::String& notice = dialogs.notices[0];
+        const juce::String reason = notice.upToFirstOccurrenceOf("\n\n", false, false).replace("\n", " ");
+        EXPECT_EQ(reason, juce::String("Preset not saved: ") + c.message);
+        EXPECT_TRUE(lineStartingWith(notice, "Folder: ").isNotEmpty() && lineStartingWith(notice, "File: ").isNotEmpty())
+            << notice;
+        EXPECT_EQ(dialogs.otherChoices[0], c.otherChoice);
+        EXPECT_EQ(everythingUnder(root), before);
+        EXPECT_EQ(shown(), " Quelbar ");
+    }
+}
+
+// Every line of every message fits 400 pixels of the message box's font,
+// whatever the path: the reason's words wrapped, the folder and the file's
+// name shortened in the middle, keeping their start and end. JUCE's box
+// then lays the text out as it is, about 520 pixels wide.
+TEST(PresetMessages, EveryLineFitsTheBox)
+{
+    const juce::Font font = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowMessageFont();
+    const juce::String ellipsis = juce::String::charToString(0x2026);
+    const juce::File longFolder = juce::File("/home/someone").getChildFile(juce::String::repeatedString("Folder ", 30)).getChildFile("User");
+    const juce::File longFile = longFolder.getChildFile(juce::String::repeatedString("x", 300) + ".tovk");
+    const juce::File shortFile("/home/someone/Presets/User/Pad.tovk");
+
+    using Problem = PresetManager::Problem;
+    for (const Problem problem : { Problem::hiddenName, Problem::nameTooLong, Problem::nameRefused, Problem::folderMissing,
+                                   Problem::folderNotWritable, Problem::diskFull, Problem::folderInTheWay, Problem::notWritten,
+                                   Problem::missing, Problem::unreadable, Problem::notAPreset, Problem::damaged })
+    {
+        SCOPED_TRACE(static_cast<int>(problem));
+        const juce::String message = presetProblemMessage(problem, "Quelbar", longFile, font, 400.0f);
+        EXPECT_TRUE(message.startsWith(presetProblemReason(problem, "Quelbar").upToFirstOccurrenceOf(" ", false, false)));
+        for (const juce::String& line : juce::StringArray::fromLines(message))
+            EXPECT_LE(font.getStringWidthFloat(line), 400.0f) << line;
+
+        const juce::String folderLine = lineStartingWith(message, "Folder: ");
+        EXPECT_TRUE(folderLine.startsWith("Folder: /home/someone/") && folderLine.endsWith("Folder /User")
+                    && folderLine.contains(ellipsis))
+            << folderLine;
+        const juce::String fileLine = lineStartingWith(message, "File: ");
+        EXPECT_TRUE(fileLine.startsWith("File: xxx") && fileLine.endsWith("xxx.tovk") && fileLine.contains(ellipsis))
+            << fileLine;
+
+        const juce::String shortMessage = presetProblemMessage(problem, "Quelbar", shortFile, font, 400.0f);
+        EXPECT_TRUE(shortMessage.endsWith("\n\nFolder: /home/someone/Presets/User\nFile: Pad.tovk")) << shortMessage;
+    }
 }
 
 // A chosen preset loads and shows; a file that is no preset loads nothing
@@ -553,7 +728,10 @@ TEST_F(PresetStrip, LoadingThroughTheDialog)
         EXPECT_NE(cutoff(), 3300.0f);
     }
     ASSERT_EQ(dialogs.notices.size(), 1);
-    EXPECT_TRUE(dialogs.notices[0].contains(text.getFullPathName())) << dialogs.notices[0];
+    EXPECT_TRUE(dialogs.notices[0].startsWith("Preset not loaded: This file is not a preset of Quelbar.")
+                && dialogs.notices[0].contains("\nFile: Notes.tovk")
+                && lineStartingWith(dialogs.notices[0], "Folder: ").endsWith("/User"))
+        << dialogs.notices[0];
 
     Probe::chooseLoadFile(strip(), elsewhere);
     EXPECT_EQ(cutoff(), 3300.0f);
