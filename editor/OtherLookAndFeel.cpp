@@ -319,11 +319,15 @@ void OtherLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int wid
     g.setColour(bodyColour);
     if (style.cross)
     {
+        // A trapezoid, narrower at the top, filled as one shape: two
+        // triangles sharing its diagonal would leave their smoothed common
+        // edge as a faint seam across it.
         juce::Path body;
-        body.addTriangle(left, top + 0.95f * h, left + w, top + 0.95f * h, left + 0.0375f * h, top + 0.65f * h);
-        g.fillPath(body);
-        body.addTriangle(left + w - 0.0375f * h, top + 0.65f * h, left + w, top + 0.95f * h, left + 0.0375f * h,
-                         top + 0.65f * h);
+        body.startNewSubPath(left, top + 0.95f * h);
+        body.lineTo(left + w, top + 0.95f * h);
+        body.lineTo(left + w - 0.0375f * h, top + 0.65f * h);
+        body.lineTo(left + 0.0375f * h, top + 0.65f * h);
+        body.closeSubPath();
         g.fillPath(body);
     }
     else

@@ -1,12 +1,15 @@
-// The whole editor rendered headless at its smallest and largest size in a
-// dark, a light and a track theme, and once in portrait, written as PNG files
-// into the build tree (editor-<theme>-<width>x<height>.png) for a person to
-// look at, and probed where the painting must show a colour whatever the
-// font draws: the background, the panels, the tabs, the black boxes and the
-// Drive light.
+// The whole editor rendered headless at its smallest, an in-between (1348 x
+// 760) and its largest size in a dark, a light and a track theme and the
+// default one, and once in portrait, written as PNG files into the build tree
+// (editor-<theme>-<width>x<height>.png) for a person to look at, and probed
+// where the painting must show a colour whatever the font draws: the
+// background, the panels, the tabs, the black boxes and the Drive light; at
+// the in-between size also the pan knob's body.
 #include "EditorFixture.h"
 #include "../PixelProbe.h"
 #include "../SnapshotPng.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -35,7 +38,7 @@ TEST_F(EditorTest, SnapshotsInThreeThemesShowPanelsTabsAndTheDriveLight)
 
     for (const char* theme : {"Dark", "Light", "Track Dark", "Valdorian"})
     {
-        for (const int width : {940, 1880})
+        for (const int width : {940, 1348, 1880})
         {
             const juce::String name = juce::String("editor-") + juce::String(theme).replace(" ", "-").toLowerCase()
                                       + "-" + juce::String(width) + "x" + juce::String(width * 1060 / 1880);
@@ -98,4 +101,38 @@ TEST_F(EditorTest, PortraitSnapshotShowsTheEnvelopesBelow)
     EXPECT_TRUE(probe.at(1150.0f - 925.0f, 1550.0f, lf.menuBackgroundColour)); // envelope panel
     EXPECT_TRUE(probe.at(1336.0f - 925.0f, 1410.0f, juce::Colour(0xff000000))); // upper amount box
     EXPECT_TRUE(probe.at(100.0f, 1500.0f, lf.knobFillColour));                 // beside it
+}
+
+// At a size between the smallest and the largest (1348 x 760, a scale that
+// puts edges inside pixels), in a light, a dark and the default theme, the
+// pan knob's body is one shape: no seam where two halves would meet, on the
+// diagonal from its top left to its bottom right corner.
+TEST_F(EditorTest, AtAnInBetweenSizeThePanBarHasNoSeam)
+{
+    for (const char* theme : {"Valdorian", "Light", "Dark"})
+    {
+        SCOPED_TRACE(theme);
+        processor->themeName.set(theme);
+        GUI& gui = open();
+        gui.setSize(1348, 760);
+        const juce::Image image = snapshot();
+
+        juce::Slider& pan = GUIProbe::oscPanel(gui, 0).pan.slider;
+        const juce::Colour body = pan.findColour(juce::PopupMenu::textColourId);
+        const float left = 4.0f;
+        const float top = 4.0f;
+        const auto w = static_cast<float>(pan.getWidth() - 8);
+        const auto h = static_cast<float>(pan.getHeight() - 8);
+        int onTheDiagonal = 0;
+        for (int i = 20; i <= 180; ++i)
+        {
+            const float t = static_cast<float>(i) / 200.0f;
+            const juce::Point<float> p(left + 0.0375f * h + t * (w - 0.0375f * h), top + (0.65f + 0.3f * t) * h);
+            if (p.y > top + 0.72f * h - 2.0f && p.y < top + 0.87f * h + 2.0f)
+                continue; // the track bar across the body's middle
+            EXPECT_TRUE(colourAt(image, gui.getLocalPoint(&pan, p).toInt(), body)) << "at " << t;
+            ++onTheDiagonal;
+        }
+        EXPECT_GT(onTheDiagonal, 40);
+    }
 }
