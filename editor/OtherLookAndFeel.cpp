@@ -338,8 +338,13 @@ void OtherLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int wid
 
         if (!style.round)
         {
+            // The flat base reaches a whole pixel past the body's bottom
+            // (the knob's bounds clip it there): ending with the body, it
+            // would leave a sliver of the body's smoothed bottom edge under
+            // it at scales that put that edge inside a pixel.
+            const float onePixel = 1.0f / std::max(g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
             g.setColour(findColour(juce::PopupMenu::backgroundColourId));
-            g.fillRect(left, 0.92f * static_cast<float>(height), w, 0.08f * static_cast<float>(height));
+            g.fillRect(left, 0.92f * static_cast<float>(height), w, 0.08f * static_cast<float>(height) + onePixel);
         }
 
         g.setColour(valueColour);

@@ -4,7 +4,7 @@
 // (editor-<theme>-<width>x<height>.png) for a person to look at, and probed
 // where the painting must show a colour whatever the font draws: the
 // background, the panels, the tabs, the black boxes and the Drive light; at
-// the in-between size also the pan knob's body.
+// the in-between size also the pan knob's body and the knobs' bases.
 #include "EditorFixture.h"
 #include "../PixelProbe.h"
 #include "../SnapshotPng.h"
@@ -134,5 +134,44 @@ TEST_F(EditorTest, AtAnInBetweenSizeThePanBarHasNoSeam)
             ++onTheDiagonal;
         }
         EXPECT_GT(onTheDiagonal, 40);
+    }
+}
+
+// At the in-between size, in the same three themes, every flat-based knob's
+// base covers the body's bottom edge: the last row of pixels a knob reaches,
+// under the middle of its base, is the base's colour, with no sliver of the
+// body.
+TEST_F(EditorTest, AtAnInBetweenSizeEveryKnobsBaseMeetsItsBody)
+{
+    for (const char* theme : {"Valdorian", "Light", "Dark"})
+    {
+        SCOPED_TRACE(theme);
+        processor->themeName.set(theme);
+        GUI& gui = open();
+        gui.setSize(1348, 760);
+        const juce::Image image = snapshot();
+
+        const juce::Colour base = GUIProbe::lookAndFeel(gui).findColour(juce::PopupMenu::backgroundColourId);
+        int flatBased = 0;
+        for (juce::Component* child : gui.getChildren())
+        {
+            auto* knob = dynamic_cast<juce::Slider*>(child);
+            if (knob == nullptr || knob->getWidth() == 0 || knob->getTextValueSuffix().contains("ROUND")
+                || knob->getTextValueSuffix().contains("CROSS"))
+                continue;
+            const juce::Point<float> bottom(static_cast<float>(knob->getWidth()) / 2.0f,
+                                            static_cast<float>(knob->getHeight()) - 0.01f);
+            const juce::Point<int> pixel = gui.getLocalPoint(knob, bottom).toInt();
+            const auto drawnOver = [&](juce::Component* other) {
+                return other != knob && other->isVisible() && dynamic_cast<juce::Label*>(other) == nullptr
+                       && other->getBoundsInParent().contains(pixel);
+            };
+            if (std::any_of(gui.getChildren().begin(), gui.getChildren().end(), drawnOver))
+                continue; // a toggle lies over the bottom of the LFO speed knob
+            for (int dx = -3; dx <= 3; ++dx)
+                EXPECT_TRUE(colourAt(image, pixel.translated(dx, 0), base)) << knob->getBounds().toString();
+            ++flatBased;
+        }
+        EXPECT_GE(flatBased, 20);
     }
 }
