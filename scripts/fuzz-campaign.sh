@@ -5,7 +5,10 @@
 # that many runs, QUELBAR_JOBS targets at a time (default: as many as there
 # are cores, at most 3). Each starts from the committed seeds and from what
 # earlier campaigns and tests found (build-fuzz/tests/fuzz/corpus/<target>,
-# where it also keeps what it finds); an input that crashes, fails a check or
+# where it also keeps what it finds), the state and preset targets also from
+# the large blocks the seed maker writes (build-fuzz/tests/fuzz/seeds/
+# state-large) and with inputs as large as a state block the reader takes,
+# as their tests run them; an input that crashes, fails a check or
 # runs longer than 10 s is kept in build-fuzz/tests/fuzz/artifacts/ and fails
 # the campaign. Logs go to build-fuzz/campaign/<target>.log; the end prints
 # runs, time and coverage per target.
@@ -22,12 +25,19 @@ fuzz=build-fuzz/tests/fuzz
 logs=build-fuzz/campaign
 mkdir -p "$logs" "$fuzz/artifacts"
 
+"$fuzz/fuzz_seed_maker" --large "$fuzz/seeds"
+max_len="$(sed -n 's/^QUELBAR_FUZZ_STATE_MAX_LEN:STRING=//p' build-fuzz/CMakeCache.txt)"
+
 campaign() {
     local target="$1" seeds="$2"
+    local more=()
+    if [ "$seeds" = state ]; then
+        more=(-max_len="$max_len" "$fuzz/seeds/state-large")
+    fi
     mkdir -p "$fuzz/corpus/$target"
     if "$fuzz/$target" -runs="$runs" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$fuzz/artifacts/$target-" \
-        "$fuzz/corpus/$target" "tests/fuzz/corpus/$seeds" > "$logs/$target.log" 2>&1; then
+        "$fuzz/corpus/$target" "tests/fuzz/corpus/$seeds" "${more[@]}" > "$logs/$target.log" 2>&1; then
         echo "$target: passed"
     else
         echo "$target: FAILED (see $logs/$target.log)"
@@ -35,7 +45,7 @@ campaign() {
     fi
 }
 export -f campaign
-export runs fuzz logs
+export runs fuzz logs max_len
 
 status=0
 printf '%s\n' "engine_parameter_fuzz engine" "state_restore_fuzz state" "preset_load_fuzz state" |

@@ -5,6 +5,11 @@
 // hostile blocks that once read freed memory, hung the restore, read past
 // the text or lost settings. engine/: parameter records for the engine
 // target (notes, extreme and non-numbers, indices outside the table).
+//   fuzz_seed_maker --large <folder>    ->  <folder>/state-large/*
+// state-large/: blocks of a megabyte and more, made when the fuzz targets
+// are built rather than kept with the sources: preset names that the XML
+// writer makes several times as long, whose next save once went past what
+// the reader takes.
 #include "../processor/ProcessorProbe.h"
 #include "../processor/StateBlockText.h"
 
@@ -98,6 +103,30 @@ void writeStates()
         writeBlock(h.name, h.text);
 }
 
+// Blocks of a fresh instance (cut-off at 1234) whose preset name is
+// megabytes once written: 700,000 double quotes (written as "&quot;"), or
+// 600,000 U+07FF (written as "&#2047;"), in single quotes.
+void writeLargeStates()
+{
+    TovkAudioProcessor fresh;
+    setHostValue(fresh, "AACutoff", 1234.0f);
+    const std::string freshText = saved(fresh);
+    const struct
+    {
+        const char* name;
+        juce::String presetName;
+    } large[] = {
+        { "name-of-700000-double-quotes", juce::String::repeatedString("\"", 700000) },
+        { "name-of-600000-U+07FF", juce::String::repeatedString(juce::String::charToString(0x07ff), 600000) },
+    };
+    for (const auto& l : large)
+    {
+        const juce::MemoryBlock block =
+            blockOf(replaced(freshText, "PresetName=\"Quelbar\"", ("PresetName='" + l.presetName + "'").toStdString()));
+        write("state-large", l.name, block.getData(), block.getSize());
+    }
+}
+
 void writeRecords(const char* name, const std::vector<std::pair<std::int32_t, double>>& records)
 {
     std::vector<char> bytes;
@@ -135,12 +164,13 @@ void writeEngineRecords()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool large = argc == 3 && std::string(argv[1]) == "--large";
+    if (argc != 2 && !large)
     {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--large] <corpus folder>\n", argv[0]);
         return 2;
     }
-    folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[argc - 1]);
 
     // The instances' preset folders go to a temporary home.
     const juce::File home = juce::File::createTempFile("quelbar-seeds");
@@ -148,8 +178,13 @@ int main(int argc, char** argv)
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     {
         const juce::ScopedJuceInitialiser_GUI juceRunning;
-        writeStates();
-        writeEngineRecords();
+        if (large)
+            writeLargeStates();
+        else
+        {
+            writeStates();
+            writeEngineRecords();
+        }
     }
     home.deleteRecursively();
     return 0;
