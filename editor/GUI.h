@@ -16,6 +16,7 @@
 // so that every editor of an instance opens as the last one closed.
 #pragma once
 
+#include "editor/Caption.h"
 #include "editor/OtherLookAndFeel.h"
 #include "presets/PresetPanel.h"
 
@@ -65,7 +66,7 @@ private:
     struct Knob
     {
         juce::Slider slider;
-        juce::Label caption;
+        Caption caption;
     };
 
     // One oscillator's detune and glide row.
@@ -143,22 +144,22 @@ private:
 
     // The controls, in the order they are made.
     std::array<TopRow, 3> topRows;
-    juce::Label envelopePageTitle;
+    Caption envelopePageTitle;
     std::array<juce::ToggleButton, 3> oscTabs;
     juce::ToggleButton filterAmpTab;
     juce::ComboBox envelopePageBox;
     std::array<OscPanel, 3> oscPanels;
-    std::array<juce::Label, 3> oscPanelTitles;
+    std::array<Caption, 3> oscPanelTitles;
     Knob cutoff, resonance, character, keyTracking, highPass;
     juce::ToggleButton comboToggle;
-    juce::Label filterTitle, lowPassMark, highPassMark;
+    Caption filterTitle, lowPassMark, highPassMark;
     Envelope filterEnvelope;
     Envelope ampEnvelope; // its amount is the gain
     juce::ToggleButton driveToggle;
-    juce::Label driveCaption, ampTitle;
+    Caption driveCaption, ampTitle;
     // OSC 1 volume, OSC 1 pitch, OSC 2 volume, OSC 2 pitch, OSC 3 volume, OSC 3 pitch.
     std::array<Envelope, 6> oscEnvelopes;
-    std::array<juce::Label, 6> envelopeTitles;
+    std::array<Caption, 6> envelopeTitles;
     juce::ComboBox voicesBox;
     juce::ComboBox themeSelector;
     std::unique_ptr<juce::HyperlinkButton> titleLink, subtitleLink;

@@ -1,5 +1,6 @@
 #include "editor/OtherLookAndFeel.h"
 
+#include "editor/FittedText.h"
 #include "editor/FormatFixed.h"
 #include "editor/SerifFont.h"
 
@@ -160,20 +161,23 @@ void OtherLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& b
     const float width = static_cast<float>(button.getWidth());
     const float height = static_cast<float>(button.getHeight());
     const float corner = 0.25f * std::min(width, height);
+    const float outlineThickness = std::max(1.5f, 0.03f * std::min(width, height));
+    const juce::Rectangle<float> outline(1.0f, 1.0f, std::max(width - 2.0f, 0.0f), std::max(height - 2.0f, 0.0f));
     const juce::Colour textColour = button.findColour(juce::ToggleButton::textColourId);
 
-    g.setFont(serifFont(toggleFontHeight));
     g.setColour(button.getToggleState() ? textColour.withAlpha(0.3f)
                                         : findColour(juce::PopupMenu::backgroundColourId).withAlpha(0.1f));
     g.fillRoundedRectangle(0.5f, 0.5f, std::max(width - 1.0f, 0.0f), std::max(height - 1.0f, 0.0f), corner);
 
+    // The text inside the outline, toggleTextMargin from its inner edge,
+    // smaller than toggleFontHeight where the serif face needs it.
     g.setColour(textColour);
-    g.drawFittedText(button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
-                     juce::Justification::centred, 1);
+    fittedText(button.getButtonText(), serifFont(toggleFontHeight), outline.reduced(outlineThickness / 2.0f),
+               corner - outlineThickness / 2.0f, toggleTextMargin, juce::Justification::centred)
+        .draw(g);
 
     g.setColour(button.findColour(juce::Label::textColourId));
-    g.drawRoundedRectangle(1.0f, 1.0f, std::max(width - 2.0f, 0.0f), std::max(height - 2.0f, 0.0f), corner,
-                           std::max(1.5f, 0.03f * std::min(width, height)));
+    g.drawRoundedRectangle(outline, corner, outlineThickness);
 }
 
 //==============================================================================

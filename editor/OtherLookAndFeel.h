@@ -75,7 +75,12 @@ public:
     juce::Slider::SliderLayout getSliderLayout(juce::Slider&) override;
 
     // Font height of the toggle buttons' text; the editor's layout sets it.
+    // A text too wide or too high for its toggle at that height is set
+    // smaller, so that it keeps toggleTextMargin from the outline's inner
+    // edge: two design units, which is still a whole pixel at the smallest
+    // window (at one unit the text and the outline could share a pixel).
     float toggleFontHeight = 30.0f;
+    static constexpr float toggleTextMargin = 2.0f;
     // The host's track colour, copied in by the editor before applyTheme;
     // under the track styles it fills the knobs' values.
     juce::Colour trackColour{0xff000000};

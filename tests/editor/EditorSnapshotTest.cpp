@@ -175,3 +175,102 @@ TEST_F(EditorTest, AtAnInBetweenSizeEveryKnobsBaseMeetsItsBody)
         EXPECT_GE(flatBased, 20);
     }
 }
+
+// At the smallest, the in-between and the largest size, in three themes,
+// each toggle's text stays inside its outline (the tabs' outlines are the
+// shapes the editor paints under them): every pixel the text changes (the
+// toggle drawn with and without it) is one that shows the toggle's plain
+// inside without it, never one of the outline or of its smoothed edge.
+TEST_F(EditorTest, EveryTogglesTextStaysInsideItsOutline)
+{
+    for (const char* theme : {"Valdorian", "Light", "Dark"})
+    {
+        for (const int width : {940, 1348, 1880})
+        {
+            processor->themeName.set(theme);
+            GUI& gui = open();
+            gui.setSize(width, width * 1060 / 1880);
+            const std::pair<const char*, juce::ToggleButton*> toggles[] = {
+                {"OSC 1 tab", &GUIProbe::oscTab(gui, 0)},  {"OSC 2 tab", &GUIProbe::oscTab(gui, 1)},
+                {"OSC 3 tab", &GUIProbe::oscTab(gui, 2)},  {"Filter / AMP tab", &GUIProbe::filterAmpTab(gui)},
+                {"LFO Speed", &GUIProbe::oscPanel(gui, 0).lfoSync}, {"COMBO", &GUIProbe::comboToggle(gui)},
+            };
+            for (const auto& [label, toggle] : toggles)
+            {
+                SCOPED_TRACE(juce::String(theme) + ", " + juce::String(width) + " wide, " + label);
+                const juce::Rectangle<int> area = toggle->getBoundsInParent();
+                const juce::Image withText = editor->createComponentSnapshot(area, true, 1.0f);
+                const juce::String text = toggle->getButtonText();
+                toggle->setButtonText({});
+                const juce::Image withoutText = editor->createComponentSnapshot(area, true, 1.0f);
+                toggle->setButtonText(text);
+
+                const juce::Colour inside = withoutText.getPixelAt(area.getWidth() / 2, area.getHeight() / 2);
+                int changed = 0;
+                int outside = 0;
+                juce::Point<int> firstOutside;
+                for (int y = 0; y < area.getHeight(); ++y)
+                {
+                    for (int x = 0; x < area.getWidth(); ++x)
+                    {
+                        if (withText.getPixelAt(x, y) == withoutText.getPixelAt(x, y))
+                            continue;
+                        ++changed;
+                        if (withoutText.getPixelAt(x, y) != inside && outside++ == 0)
+                            firstOutside = {x, y};
+                    }
+                }
+                EXPECT_GT(changed, 20);
+                EXPECT_EQ(outside, 0) << "first at " << firstOutside.toString() << " of " << area.toString();
+            }
+        }
+    }
+}
+
+// At the three sizes, each caption's and title's text lies inside it:
+// painted without the caption's own clip, none of it reaches past its edge
+// (a clip would cut it there).
+TEST_F(EditorTest, EveryCaptionsTextStaysInsideIt)
+{
+    for (const int width : {940, 1348, 1880})
+    {
+        SCOPED_TRACE(width);
+        GUI& gui = open();
+        gui.setSize(width, width * 1060 / 1880);
+        const float scale = GUIProbe::scale(gui);
+        int captions = 0;
+        for (juce::Component* child : gui.getChildren())
+        {
+            auto* caption = dynamic_cast<juce::Label*>(child);
+            if (caption == nullptr || caption->getWidth() == 0 || caption->getText().trim().isEmpty())
+                continue;
+            SCOPED_TRACE(caption->getText().replace("\n", " "));
+            const int pad = 20;
+            const auto w = static_cast<int>(std::ceil(static_cast<float>(caption->getWidth()) * scale));
+            const auto h = static_cast<int>(std::ceil(static_cast<float>(caption->getHeight()) * scale));
+            juce::Image image(juce::Image::ARGB, w + 2 * pad, h + 2 * pad, true);
+            {
+                juce::Graphics g(image);
+                g.setOrigin(pad, pad);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                static_cast<juce::Component*>(caption)->paint(g); // without the clip to its bounds
+            }
+            int inked = 0;
+            int past = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+            {
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    if (image.getPixelAt(x, y).getAlpha() == 0)
+                        continue;
+                    ++inked;
+                    past += x < pad || y < pad || x >= pad + w || y >= pad + h ? 1 : 0;
+                }
+            }
+            EXPECT_GT(inked, 0);
+            EXPECT_EQ(past, 0);
+            ++captions;
+        }
+        EXPECT_GE(captions, 25);
+    }
+}
