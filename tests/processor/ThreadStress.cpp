@@ -1,5 +1,5 @@
 // A stress test of the processor's threads, made for ThreadSanitizer
-// (QUELBAR_TSAN=ON; see the README) and run by hand:
+// (QUELBAR_TSAN=ON; see docs/testing.md) and run by hand:
 //
 //   thread_stress [seconds]        (30 by default)
 //
