@@ -2,8 +2,8 @@
 // (EngineMaths.h): within one unit in the last place of the correctly rounded
 // result and the same on every platform, so a sound does not depend on the C
 // library it was built with. A build with QUELBAR_LIBRARY_MATHS takes the C
-// library's instead; its sound is the engine's as it was before it had its
-// own, bit for bit, which the reference phrases check.
+// library's instead: the reference phrases are written with it, and it must
+// give them bit for bit.
 #pragma once
 
 #include "EngineMaths.h"
