@@ -48,20 +48,9 @@ TEST_F(HostedPlugin, RunsSilentBlocksAtTwoRatesAndLeavesNothingBehind)
 }
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-namespace
-{
-// The process's resident set, in bytes.
-long long residentBytes()
-{
-    const juce::StringArray fields =
-        juce::StringArray::fromTokens(juce::File("/proc/self/statm").loadFileAsString(), " ", "");
-    return fields.size() > 1 ? fields[1].getLargeIntValue() * 4096 : -1;
-}
-} // namespace
-
-// A prepared, idle instance costs a host little memory: its delay lines take
-// none until notes are played through them. Of the 16 MiB allowed, about
-// half is the framework's own.
+// A prepared, idle instance costs a host little memory: its delay rings are
+// as long as the rate needs (3 MiB in all at 48 kHz). Of the 16 MiB allowed,
+// about a quarter is the framework's own.
 TEST_F(HostedPlugin, APreparedIdleInstanceAddsAtMostSixteenMiB)
 {
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;

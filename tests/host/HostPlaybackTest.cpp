@@ -458,14 +458,6 @@ TEST_F(HostedPlugin, APhraseRendersToTheSameBitsOnEveryPlatform)
 
 namespace
 {
-// The process's resident set, in bytes.
-long long residentBytes()
-{
-    const juce::StringArray fields =
-        juce::StringArray::fromTokens(juce::File("/proc/self/statm").loadFileAsString(), " ", "");
-    return fields.size() > 1 ? fields[1].getLargeIntValue() * 4096 : -1;
-}
-
 // Page faults the calling thread has taken so far.
 long threadPageFaults()
 {

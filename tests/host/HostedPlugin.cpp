@@ -58,3 +58,10 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::createInstance(double s
         EXPECT_TRUE(instance->enableAllBuses());
     return instance;
 }
+
+long long HostedPlugin::residentBytes()
+{
+    const juce::StringArray fields =
+        juce::StringArray::fromTokens(juce::File("/proc/self/statm").loadFileAsString(), " ", "");
+    return fields.size() > 1 ? fields[1].getLargeIntValue() * 4096 : -1;
+}

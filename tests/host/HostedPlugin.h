@@ -33,6 +33,9 @@ protected:
     static std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate, int blockSize,
                                                                      Buses buses = Buses::allActivated);
 
+    // The process's resident set in bytes (Linux), or -1 where it cannot be read.
+    static long long residentBytes();
+
 private:
     static juce::String moduleToLoad();
 
