@@ -70,7 +70,7 @@ void resetEngine(SynthEngine& engine, double sampleRate, int32_t vectorSize)
 // next, or the one it holds, if longer.
 double longestReach(const SynthEngine& engine, double rate)
 {
-    double reach = (rate * 0.001) * 100.0;
+    double reach = PitchShifter::windowAt(rate);
     for (const EngineVoice& voice : engine.voices)
         for (const DetuneShifter& shifter : voice.detune)
             for (const PitchShifter* pitch : { &shifter.down, &shifter.up })

@@ -3,6 +3,21 @@
 namespace
 {
 const juce::String ellipsis = juce::String::charToString(0x2026);
+
+// The words of a text on lines of at most width pixels of font (a longer
+// word on a line of its own).
+juce::String wrapped(const juce::String& text, const juce::Font& font, float width)
+{
+    juce::StringArray lines;
+    for (const juce::String& word : juce::StringArray::fromTokens(text, " ", ""))
+    {
+        if (!lines.isEmpty() && font.getStringWidthFloat(lines[lines.size() - 1] + " " + word) <= width)
+            lines.set(lines.size() - 1, lines[lines.size() - 1] + " " + word);
+        else
+            lines.add(word);
+    }
+    return lines.joinIntoString("\n");
+}
 } // namespace
 
 juce::String presetProblemReason(PresetManager::Problem problem, const juce::String& productName)
@@ -41,20 +56,6 @@ juce::String presetProblemReason(PresetManager::Problem problem, const juce::Str
     return {};
 }
 
-// The words of a text on lines of at most width pixels of font (a longer
-// word on a line of its own).
-juce::String wrapped(const juce::String& text, const juce::Font& font, float width)
-{
-    juce::StringArray lines;
-    for (const juce::String& word : juce::StringArray::fromTokens(text, " ", ""))
-    {
-        if (!lines.isEmpty() && font.getStringWidthFloat(lines[lines.size() - 1] + " " + word) <= width)
-            lines.set(lines.size() - 1, lines[lines.size() - 1] + " " + word);
-        else
-            lines.add(word);
-    }
-    return lines.joinIntoString("\n");
-}
 
 juce::String presetProblemMessage(PresetManager::Problem problem, const juce::String& productName,
                                   const juce::File& file, const juce::Font& font, float lineWidth)

@@ -32,7 +32,7 @@ double PitchShifter::read(SynthEngine& engine, PitchShifter& shifter, const Dela
                           double detune, bool wetSilent)
 {
     shifter.phasor = wrapToRange(((1.0 - factor) * 10.0) * engine.invRate + shifter.phasor, 0.0, 1.0);
-    const double window = (engine.rate * 0.001) * 100.0;
+    const double window = PitchShifter::windowAt(engine.rate);
 
     const double p1 = floatModulo(shifter.phasor, 1.0);
     const double p2 = floatModulo(shifter.phasor + 0.5, 1.0);
@@ -64,18 +64,19 @@ double DetuneShifter::process(SynthEngine& engine, DetuneShifter& shifter, Delay
     // The ratio practically never settles on exactly 1, so both shifters
     // run on nearly every call, also at detune 0 (their output then scaled by 0).
     // Each shifter reads its line before the input is written to it. The
-    // two lines share one ring (see SynthEngine::reset), so both shifters
+    // two lines share one ring (see SynthEngine::fitLines), so both shifters
     // read before either writes.
     const double downFactor = divideOrZero(1.0, shifter.ratio);
     const bool downRuns = downFactor != 1.0;
     const bool upRuns = shifter.ratio != 1.0;
 
-    // At detune 0 a finite wet sample is scaled to a zero of either sign,
-    // which leaves a non-zero input unchanged: then the copies need not be
-    // read (the shifters still move on).
+    // Frames since the shifter last wrote its lines count as silence in them.
     if ((downRuns || upRuns) && shifter.writtenUntil != engine.frameClock)
         catchUp(engine, shifter.writtenUntil, downLine, downLine.readIndex, upLine, upLine.readIndex);
 
+    // At detune 0 a finite wet sample is scaled to a zero of either sign,
+    // which leaves a non-zero input unchanged: then the copies need not be
+    // read (the shifters still move on).
     const bool wetSilent = detune == 0.0 && input != 0.0 && !downLine.holdsNonFinite && !upLine.holdsNonFinite;
     const double down = downRuns ? PitchShifter::read(engine, shifter.down, downLine, downFactor, detune, wetSilent) : 0.0;
     const double up = upRuns ? PitchShifter::read(engine, shifter.up, upLine, shifter.ratio, detune, wetSilent) : 0.0;

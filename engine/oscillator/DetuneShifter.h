@@ -19,6 +19,10 @@ struct PitchShifter
     double phasor = 0.0;
     ShifterTap taps[2];
 
+    // The window a tap latches at a working rate: 100 ms, in samples. The
+    // delay lines are sized by the longest (SynthEngine::fitLines).
+    static double windowAt(double rate) { return (rate * 0.001) * 100.0; }
+
     // One step of the shifter with pitch factor `factor`: returns its wet
     // sample, read from `line`. The caller then writes the step's input to
     // the line. With wetSilent the caller only needs to know that the wet

@@ -73,6 +73,16 @@ protected:
         return *editor;
     }
 
+    // The editor as the host opens it, in a theme, at a width and the
+    // design's ratio.
+    GUI& openAt(const char* theme, int width)
+    {
+        processor->themeName.set(theme);
+        GUI& gui = open();
+        gui.setSize(width, width * 1060 / 1880);
+        return gui;
+    }
+
     // The editor as if it ran in that host.
     GUI& openIn(juce::PluginHostType::HostType hostType)
     {

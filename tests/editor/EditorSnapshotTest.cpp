@@ -112,9 +112,7 @@ TEST_F(EditorTest, AtAnInBetweenSizeThePanBarHasNoSeam)
     for (const char* theme : {"Valdorian", "Light", "Dark"})
     {
         SCOPED_TRACE(theme);
-        processor->themeName.set(theme);
-        GUI& gui = open();
-        gui.setSize(1348, 760);
+        GUI& gui = openAt(theme, 1348);
         const juce::Image image = snapshot();
 
         juce::Slider& pan = GUIProbe::oscPanel(gui, 0).pan.slider;
@@ -146,9 +144,7 @@ TEST_F(EditorTest, AtAnInBetweenSizeEveryKnobsBaseMeetsItsBody)
     for (const char* theme : {"Valdorian", "Light", "Dark"})
     {
         SCOPED_TRACE(theme);
-        processor->themeName.set(theme);
-        GUI& gui = open();
-        gui.setSize(1348, 760);
+        GUI& gui = openAt(theme, 1348);
         const juce::Image image = snapshot();
 
         const juce::Colour base = GUIProbe::lookAndFeel(gui).findColour(juce::PopupMenu::backgroundColourId);
@@ -187,9 +183,7 @@ TEST_F(EditorTest, EveryTogglesTextStaysInsideItsOutline)
     {
         for (const int width : {940, 1348, 1880})
         {
-            processor->themeName.set(theme);
-            GUI& gui = open();
-            gui.setSize(width, width * 1060 / 1880);
+            GUI& gui = openAt(theme, width);
             const std::pair<const char*, juce::ToggleButton*> toggles[] = {
                 {"OSC 1 tab", &GUIProbe::oscTab(gui, 0)},  {"OSC 2 tab", &GUIProbe::oscTab(gui, 1)},
                 {"OSC 3 tab", &GUIProbe::oscTab(gui, 2)},  {"Filter / AMP tab", &GUIProbe::filterAmpTab(gui)},
@@ -235,8 +229,7 @@ TEST_F(EditorTest, EveryCaptionsTextStaysInsideIt)
     for (const int width : {940, 1348, 1880})
     {
         SCOPED_TRACE(width);
-        GUI& gui = open();
-        gui.setSize(width, width * 1060 / 1880);
+        GUI& gui = openAt("Valdorian", width);
         const float scale = GUIProbe::scale(gui);
         int captions = 0;
         for (juce::Component* child : gui.getChildren())
