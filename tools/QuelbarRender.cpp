@@ -1,6 +1,8 @@
 // quelbar_render: plays a standard MIDI file (or a short phrase of its own)
 // through the Quelbar VST 3 plug-in, as a host does, and writes the sound to a
 // 24-bit WAV file. It prints how much faster than real time the plug-in ran.
+#include "RenderTimeline.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,8 +25,12 @@ Options:
   --out FILE        the WAV file to write (default: quelbar-render.wav)
   --rate HZ         sample rate (default: 48000)
   --block N         samples per block (default: 512)
-  --tempo BPM       tempo that the play head reports (default: 120); the
-                    built-in phrase follows it, a MIDI file keeps its own timing
+  --tempo BPM       the tempo to play at throughout (default: the MIDI file's
+                    own tempo map, 120 until its first tempo event; 120 for the
+                    built-in phrase). A MIDI file's notes keep their places in
+                    beats and its tempo events are left out; a file timed in
+                    SMPTE frames keeps its timing in seconds. The play head
+                    reports the tempo in force at the start of each block
   --set ID=VALUE    sets a parameter before playing; may be repeated. VALUE as
                     the plug-in shows it: a number in the parameter's units
                     (--set AACutoff=2000) or a choice's item or item number
@@ -38,7 +45,7 @@ struct Options
     juce::File outputFile = juce::File::getCurrentWorkingDirectory().getChildFile("quelbar-render.wav");
     double sampleRate = 48000.0;
     int blockSize = 512;
-    double tempo = 120.0;
+    std::optional<double> tempo; // only when given
     double tailSeconds = 2.0;
     std::vector<std::pair<juce::String, juce::String>> settings; // ID and value text, in the order given
     juce::File bundle = juce::File(QUELBAR_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
@@ -100,7 +107,7 @@ bool parseArguments(const juce::StringArray& args, Options& options)
         return fail("the sample rate must lie between 8000 and 384000 Hz");
     if (options.blockSize < 1 || options.blockSize > 65536)
         return fail("the block size must lie between 1 and 65536 samples");
-    if (!(options.tempo >= 1.0 && options.tempo <= 999.0))
+    if (options.tempo && !(*options.tempo >= 1.0 && *options.tempo <= 999.0))
         return fail("the tempo must lie between 1 and 999 beats per minute");
     if (!(options.tailSeconds >= 0.0 && options.tailSeconds <= 60.0))
         return fail("the tail must lie between 0 and 60 seconds");
@@ -109,7 +116,7 @@ bool parseArguments(const juce::StringArray& args, Options& options)
 
 // A short phrase in beats, for a check that the instrument plays: a falling
 // and rising line over a held low note, then a bent last note.
-juce::MidiMessageSequence builtInPhrase(double tempo)
+render_timeline::Timeline builtInPhrase(double tempo)
 {
     struct Note
     {
@@ -135,51 +142,35 @@ juce::MidiMessageSequence builtInPhrase(double tempo)
         sequence.addEvent(juce::MidiMessage::pitchWheel(1, 8192 + step * 1023), (7.0 + step * 0.1) * secondsPerBeat);
     sequence.addEvent(juce::MidiMessage::pitchWheel(1, 8192), 8.0 * secondsPerBeat);
     sequence.sort();
-    return sequence;
+    return { sequence, render_timeline::TempoMap(tempo) };
 }
 
-// Every track of the file on one time line, in seconds; meta events left out.
-bool readMidiFile(const juce::File& file, juce::MidiMessageSequence& sequence)
+// The file's events and tempo map (or, with --tempo, that tempo); nothing,
+// with a message, when the file cannot be read.
+std::optional<render_timeline::Timeline> readMidiFile(const Options& options)
 {
-    juce::FileInputStream stream(file);
+    juce::FileInputStream stream(options.midiFile);
     juce::MidiFile midi;
-    if (!stream.openedOk() || !midi.readFrom(stream))
-        return fail("cannot read the MIDI file " + file.getFullPathName());
-
-    midi.convertTimestampTicksToSeconds();
-    for (int track = 0; track < midi.getNumTracks(); ++track)
-        for (const juce::MidiMessageSequence::MidiEventHolder* event : *midi.getTrack(track))
-            if (!event->message.isMetaEvent() && !event->message.isSysEx())
-                sequence.addEvent(event->message);
-    sequence.sort();
-    return true;
+    juce::String error = "not a standard MIDI file";
+    std::optional<render_timeline::Timeline> timeline;
+    if (stream.openedOk() && midi.readFrom(stream))
+        timeline = render_timeline::fromMidiFile(midi, options.tempo, error);
+    if (!timeline)
+        fail("cannot read the MIDI file " + options.midiFile.getFullPathName() + ": " + error);
+    return timeline;
 }
 
-// The play head of a transport that plays from the start at one tempo in 4/4.
-class TransportPlayHead : public juce::AudioPlayHead
+// The tempo as the run's first line shows it.
+juce::String describeTempo(const Options& options, const render_timeline::TempoMap& tempo)
 {
-public:
-    TransportPlayHead(double tempo, double sampleRate) : bpm(tempo), rate(sampleRate) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        const double seconds = static_cast<double>(samples) / rate;
-        info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature { 4, 4 });
-        info.setTimeInSamples(samples);
-        info.setTimeInSeconds(seconds);
-        info.setPpqPosition(seconds * bpm / 60.0);
-        info.setIsPlaying(true);
-        return info;
-    }
-
-    juce::int64 samples = 0;
-
-private:
-    const double bpm;
-    const double rate;
-};
+    juce::String text = juce::String(tempo.bpmAt(0.0), 3).trimCharactersAtEnd("0").trimCharactersAtEnd(".") + " bpm";
+    if (tempo.numberOfTempos() > 1)
+        text << " at the start, " << (tempo.numberOfTempos() - 1) << " tempo change"
+             << (tempo.numberOfTempos() > 2 ? "s" : "");
+    if (options.midiFile != juce::File())
+        text << (options.tempo ? " (--tempo: the file's own tempo events left out)" : " (the file's tempo map)");
+    return text;
+}
 
 // The host parameter of an ID: the VST 3 client numbers each parameter by a
 // hash of its ID text.
@@ -232,11 +223,11 @@ bool applySettings(juce::AudioPluginInstance& instance, const Options& options)
 
 bool render(const Options& options)
 {
-    juce::MidiMessageSequence sequence;
-    if (options.midiFile == juce::File())
-        sequence = builtInPhrase(options.tempo);
-    else if (!readMidiFile(options.midiFile, sequence))
+    const std::optional<render_timeline::Timeline> timeline =
+        options.midiFile == juce::File() ? builtInPhrase(options.tempo.value_or(120.0)) : readMidiFile(options);
+    if (!timeline)
         return false;
+    const juce::MidiMessageSequence& sequence = timeline->events;
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
@@ -252,10 +243,10 @@ bool render(const Options& options)
 
     std::cout << "Playing " << (options.midiFile == juce::File() ? "the built-in phrase" : options.midiFile.getFullPathName())
               << " through " << instance->getName() << " at " << options.sampleRate << " Hz, blocks of "
-              << options.blockSize << ", " << options.tempo << " bpm\n";
+              << options.blockSize << ", " << describeTempo(options, timeline->tempo) << "\n";
 
     instance->enableAllBuses();
-    TransportPlayHead playHead(options.tempo, options.sampleRate);
+    render_timeline::TimelinePlayHead playHead(timeline->tempo, options.sampleRate);
     instance->setPlayHead(&playHead);
     instance->prepareToPlay(options.sampleRate, options.blockSize);
     if (!applySettings(*instance, options))
