@@ -58,7 +58,7 @@ const juce::String TovkAudioProcessor::getParameterText(int index)
 void TovkAudioProcessor::setParameter(int index, float newValue)
 {
     if (isInternalParameterUpdate())
-        SynthEngine::setParameter(engineState.get(), index, static_cast<double>(newValue));
+        writeEngine(index, newValue);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

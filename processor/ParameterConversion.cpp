@@ -94,14 +94,14 @@ void TovkAudioProcessor::convertParameter(int index, float value)
     switch (rule.kind)
     {
     case Conversion::forward:
-        setParameter(index, value);
+        writeEngine(index, value);
         break;
 
     case Conversion::voiceCount:
         // "mono" .. "16 voices"; the voices follow on the audio thread at its next block.
         if (value > -1.0f && value < 16.0f)
             requestedVoiceCount.store(static_cast<int>(value) + 1, std::memory_order_relaxed);
-        setParameter(index, value);
+        writeEngine(index, value);
         break;
 
     case Conversion::lfoSyncSwitch:
@@ -142,13 +142,13 @@ void TovkAudioProcessor::convertOscillatorParameter(int index, float value, cons
         const float period = juce::jlimit(shortestLfoPeriod, longestLfoPeriod,
                                           choice == 0 ? barMilliseconds() : barMilliseconds() * tempoFactors[choice]);
         if (synced.load(std::memory_order_relaxed))
-            setParameter(own[lfoFreeSpeed], 1000.0f / period);
-        setParameter(index, choice == 0 ? 1.0f : 0.0f);
+            writeEngine(own[lfoFreeSpeed], 1000.0f / period);
+        writeEngine(index, choice == 0 ? 1.0f : 0.0f);
     }
     else if (rule.kind == Conversion::lfoFreeSpeed)
     {
         if (!synced.load(std::memory_order_relaxed))
-            setParameter(index, value);
+            writeEngine(index, value);
     }
     else if (rule.kind == Conversion::glideSync)
     {
@@ -157,8 +157,8 @@ void TovkAudioProcessor::convertOscillatorParameter(int index, float value, cons
             convertParameter(own[glideTime], hostValue(own[glideTime], current));
         else
         {
-            setParameter(own[glideTime], barMilliseconds() * tempoFactors[choice]);
-            setParameter(index, value);
+            writeEngine(own[glideTime], barMilliseconds() * tempoFactors[choice]);
+            writeEngine(index, value);
         }
     }
     else if (rule.kind == Conversion::glideTime)
@@ -167,10 +167,10 @@ void TovkAudioProcessor::convertOscillatorParameter(int index, float value, cons
         if (choiceIndex(choice) != 0)
             convertParameter(own[glideSync], choice); // the synced time replaces the knob's
         else
-            setParameter(index, value);
+            writeEngine(index, value);
     }
     else // Conversion::levelOffset
-        setParameter(index, value - levelHeadroom);
+        writeEngine(index, value - levelHeadroom);
 }
 
 void TovkAudioProcessor::convertEnvelopeParameter(int index, float value, const ConversionRule& rule)
@@ -189,8 +189,8 @@ void TovkAudioProcessor::convertEnvelopeParameter(int index, float value, const 
         else if (choice >= firstLoopChoice)
             factor.store(tempoFactors[choice], std::memory_order_relaxed);
 
-        setParameter(index, choice >= firstLoopChoice ? 1.0f : 0.0f);
-        setParameter(own[loopLength], factor.load(std::memory_order_relaxed));
+        writeEngine(index, choice >= firstLoopChoice ? 1.0f : 0.0f);
+        writeEngine(own[loopLength], factor.load(std::memory_order_relaxed));
         for (int stage : { attack, decay, release })
             convertParameter(own[stage], hostValue(own[stage], current));
         return;
@@ -199,7 +199,7 @@ void TovkAudioProcessor::convertEnvelopeParameter(int index, float value, const 
     const float loop = hostValue(own[loopChoice], current);
     if (choiceIndex(loop) == 0)
     {
-        setParameter(index, value); // plain milliseconds
+        writeEngine(index, value); // plain milliseconds
         return;
     }
     if (factor.load(std::memory_order_relaxed) == 0.0f)
@@ -212,11 +212,11 @@ void TovkAudioProcessor::convertEnvelopeParameter(int index, float value, const 
         share = shortestSyncedRelease;
 
     const float loopFactor = factor.load(std::memory_order_relaxed);
-    setParameter(index, barMilliseconds() * share * loopFactor);
+    writeEngine(index, barMilliseconds() * share * loopFactor);
     if (isRelease)
     {
-        setParameter(own[gate], 1.0f - share);
-        setParameter(own[loopLength], loopFactor);
+        writeEngine(own[gate], 1.0f - share);
+        writeEngine(own[loopLength], loopFactor);
     }
 }
 

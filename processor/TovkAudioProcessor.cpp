@@ -9,8 +9,43 @@
 
 namespace
 {
-// The processor whose pass-through is open on this thread, if any.
-thread_local const TovkAudioProcessor* internalUpdateOwner = nullptr;
+// The pass-through's places (see Holder): the calling thread's place, found
+// by its thread id, which the system keeps for every thread without
+// allocating; null when the thread holds none.
+template <typename Places>
+auto* findPlace(Places& places)
+{
+    const juce::Thread::ThreadID self = juce::Thread::getCurrentThreadId();
+    for (auto& place : places)
+        if (place.thread.load(std::memory_order_relaxed) == self)
+            return &place;
+    return static_cast<typename Places::value_type*>(nullptr);
+}
+
+// The calling thread's place with one more update open: the place it holds,
+// or a free one it claims. Null when sixteen other threads hold every place:
+// that thread's own handlers still write the engine (they do not pass the
+// gate), only an outside call of the index setter inside them is ignored.
+template <typename Places>
+auto* openPlace(Places& places)
+{
+    if (auto* held = findPlace(places))
+    {
+        ++held->depth;
+        return held;
+    }
+    const juce::Thread::ThreadID self = juce::Thread::getCurrentThreadId();
+    for (auto& place : places)
+    {
+        juce::Thread::ThreadID expected = nullptr;
+        if (place.thread.compare_exchange_strong(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
+        {
+            place.depth = 1;
+            return &place;
+        }
+    }
+    return static_cast<typename Places::value_type*>(nullptr);
+}
 
 constexpr double engineStartRate = 44100.0;
 
@@ -51,20 +86,33 @@ bool isPlainFiniteNumber(const juce::String& text)
 }
 } // namespace
 
+// Each thread that opens the pass-through holds a place of the processor's
+// own, marked with its thread id, for as long as it has an update open; the
+// index setter lets a call through when the calling thread holds a place. So
+// the audio thread's block and an editor's or host's change on another thread
+// each have their own pass-through at the same time, neither opens or closes
+// the other's, and a host's call of the setter from a thread that holds no
+// place is ignored. The handlers themselves write through writeEngine, so
+// their writes reach the engine whether or not their thread found a place.
 TovkAudioProcessor::InternalParameterUpdate::InternalParameterUpdate(const TovkAudioProcessor& processor)
-    : previousOwner(internalUpdateOwner)
+    : holder(openPlace(processor.passThroughHolders))
 {
-    internalUpdateOwner = &processor;
 }
 
 TovkAudioProcessor::InternalParameterUpdate::~InternalParameterUpdate()
 {
-    internalUpdateOwner = previousOwner;
+    if (holder != nullptr && --holder->depth == 0)
+        holder->thread.store(nullptr, std::memory_order_release);
 }
 
 bool TovkAudioProcessor::isInternalParameterUpdate() const
 {
-    return internalUpdateOwner == this;
+    return findPlace(passThroughHolders) != nullptr;
+}
+
+void TovkAudioProcessor::writeEngine(int index, float value)
+{
+    SynthEngine::setParameter(engineState.get(), index, static_cast<double>(value));
 }
 
 // The stereo output is active by default: a host that turns on only the
@@ -177,14 +225,14 @@ void TovkAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
         const InternalParameterUpdate update(*this);
         if (tempo != lastTempoBpm)
         {
-            setParameter(tempoIndex, static_cast<float>(std::min(tempo, highestEngineTempo)));
+            writeEngine(tempoIndex, static_cast<float>(std::min(tempo, highestEngineTempo)));
             lastTempoBpm = tempo;
         }
 
         // A note that started in the first voice resets the LFO phases for one block.
         for (int o = 0; o < engine_names::oscillatorCount; ++o)
         {
-            setParameter(syncPulseIndex[o], oscSyncTrigger[o] ? 1.0f : 0.0f);
+            writeEngine(syncPulseIndex[o], oscSyncTrigger[o] ? 1.0f : 0.0f);
             oscSyncTrigger[o] = false;
         }
     }

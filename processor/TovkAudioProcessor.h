@@ -74,6 +74,10 @@ public:
     // processor looks up is in the table.
     int findEngineParameterIndex(const juce::String& name) const;
 
+private:
+    struct Holder; // a thread whose pass-through is open (below)
+
+public:
     // The pass-through of setParameter: while one of these lives, the index
     // setter writes the engine for calls made on the thread that opened it,
     // and for no other thread. The processor's own handlers (parameter
@@ -88,7 +92,7 @@ public:
         InternalParameterUpdate& operator=(const InternalParameterUpdate&) = delete;
 
     private:
-        const TovkAudioProcessor* const previousOwner;
+        Holder* const holder; // null when every place is taken
     };
 
     bool isInternalParameterUpdate() const;
@@ -145,6 +149,11 @@ private:
         juce::uint8 unit = 0; // the oscillator or envelope
         juce::uint8 part = 0; // its parameter (engine_names' enums)
     };
+
+    // The engine parameter at an engine index set to a value, which the
+    // engine clamps to its range: the handlers' own way to the engine, open
+    // whatever the pass-through of the calling thread.
+    void writeEngine(int index, float value);
 
     // Parameter conversion (ParameterConversion.cpp). convertParameter is
     // parameterChanged by engine index; re-sends call it directly.
@@ -212,6 +221,18 @@ private:
     float pendingVelocities[noteSlots] = {};
     float voiceNotes[noteSlots] = {};
     float voiceVelocities[noteSlots] = {};
+
+    // The threads whose pass-through is open, one place each, with how many
+    // updates each has open. No thread-local storage: in a module that a host
+    // loads, a thread's first touch of it allocates. A place is claimed and
+    // given back only by its own thread, so none of this takes a lock.
+    struct Holder
+    {
+        std::atomic<juce::Thread::ThreadID> thread { nullptr };
+        int depth = 0; // touched only by the thread that holds the place
+    };
+    static constexpr int holderPlaces = 16;
+    mutable std::array<Holder, holderPlaces> passThroughHolders;
 
     std::atomic<int> currentProgram { 0 };
     int numPrograms = 1; // fixed at construction

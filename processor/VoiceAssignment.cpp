@@ -21,7 +21,7 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
         const int second = event.data[2];
 
         if (status == 0xe0)
-            setParameter(pitchWheelIndex, static_cast<float>(-1.0 + 2.0 * (second * 128 + first) / 16383.0));
+            writeEngine(pitchWheelIndex, static_cast<float>(-1.0 + 2.0 * (second * 128 + first) / 16383.0));
         else if (status == 0x90 && second != 0)
             noteOn(first, second);
         else if (status == 0x80 || status == 0x90)
@@ -31,8 +31,8 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
     for (int i = 0; i < voiceCount; ++i)
     {
         if (voiceNotes[i] != 0.0f)
-            setParameter(noteParamIndex + i, voiceNotes[i]);
-        setParameter(velocityParamIndex + i, voiceVelocities[i]);
+            writeEngine(noteParamIndex + i, voiceNotes[i]);
+        writeEngine(velocityParamIndex + i, voiceVelocities[i]);
     }
 }
 
@@ -60,8 +60,8 @@ void TovkAudioProcessor::activatePendingNotes()
 
         if (i < voiceCount)
         {
-            setParameter(noteParamIndex + i, voiceNotes[i]);
-            setParameter(velocityParamIndex + i, voiceVelocities[i]);
+            writeEngine(noteParamIndex + i, voiceNotes[i]);
+            writeEngine(velocityParamIndex + i, voiceVelocities[i]);
         }
     }
 
@@ -94,7 +94,7 @@ void TovkAudioProcessor::noteOff(int note)
         if (voiceNotes[slot] == released)
         {
             if (slot < voiceSlotCount)
-                setParameter(velocityParamIndex + slot, 0.0f);
+                writeEngine(velocityParamIndex + slot, 0.0f);
             voiceNotes[slot] = 0.0f;
             voiceVelocities[slot] = 0.0f;
         }
@@ -135,9 +135,9 @@ void TovkAudioProcessor::resendVoiceParameters()
 {
     for (int i = 0; i < voiceCount; ++i)
     {
-        setParameter(noteParamIndex + i, voiceNotes[i]);
-        setParameter(velocityParamIndex + i, voiceVelocities[i]);
+        writeEngine(noteParamIndex + i, voiceNotes[i]);
+        writeEngine(velocityParamIndex + i, voiceVelocities[i]);
     }
     for (int i = voiceCount; i < voiceSlotCount; ++i)
-        setParameter(velocityParamIndex + i, 0.0f);
+        writeEngine(velocityParamIndex + i, 0.0f);
 }

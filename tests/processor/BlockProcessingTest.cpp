@@ -6,25 +6,101 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace
 {
-// Allocations made through operator new while a thread counts its own.
+// Allocations made by the one thread being measured. The hook keeps its own
+// bookkeeping in two atomics: a thread-local flag would be storage whose
+// first touch on a thread may itself allocate.
 std::atomic<int> allocations { 0 };
-thread_local bool countingAllocations = false;
+std::atomic<std::thread::id> countedThread {}; // no thread
+
+bool counting()
+{
+    return countedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+// The calling thread's allocations count while one of these lives.
+struct CountAllocations
+{
+    CountAllocations() { countedThread.store(std::this_thread::get_id()); }
+    ~CountAllocations() { countedThread.store(std::thread::id()); }
+    CountAllocations(const CountAllocations&) = delete;
+    CountAllocations& operator=(const CountAllocations&) = delete;
+};
 } // namespace
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// With the C library's allocator: every allocation, whether through new, the
+// framework's own blocks (malloc) or the loader, is counted where it is taken
+// from the C library. AddressSanitizer brings its own allocator; there only
+// operator new is counted.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+
+void* malloc(std::size_t size)
+{
+    if (counting())
+        ++allocations;
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    if (counting())
+        ++allocations;
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, std::size_t size)
+{
+    if (counting())
+        ++allocations;
+    return __libc_realloc(memory, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    if (counting())
+        ++allocations;
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    return memalign(alignment, size);
+}
+
+int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
+{
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    *memory = memalign(alignment, size);
+    return *memory != nullptr || size == 0 ? 0 : ENOMEM;
+}
+}
+constexpr bool countedInNew = false;
+#else
+constexpr bool countedInNew = true;
+#endif
 
 // Every ordinary form of new and delete is replaced together, so that memory
 // always goes back the way it came (the sanitizers check that).
 void* operator new(std::size_t size)
 {
-    if (countingAllocations)
+    if (countedInNew && counting())
         ++allocations;
     if (void* memory = std::malloc(size != 0 ? size : 1))
         return memory;
@@ -38,7 +114,7 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (countingAllocations)
+    if (countedInNew && counting())
         ++allocations;
     return std::malloc(size != 0 ? size : 1);
 }
@@ -251,14 +327,80 @@ TEST(BlockProcessing, TheAudioThreadAllocatesNothing)
         if (b == 2)
             p.processor.requestEngineReset();
 
-        countingAllocations = true;
+        const CountAllocations count;
         p.processor.parameterChanged(glide, 100.0f + static_cast<float>(b));
         p.processor.parameterChanged(attack, 20.0f);
         p.processor.parameterChanged(loop, static_cast<float>(b));
         p.processor.parameterChanged(polo, static_cast<float>(b));
         p.processor.processBlock(buffer, midi);
-        countingAllocations = false;
     }
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_GT(buffer.getMagnitude(0, 0, 1024), 0.0f);
+}
+
+// No block allocates after the first, whichever thread plays it: a host may
+// move its audio work to another thread at any time, and a thread's first
+// block is where storage that is taken per thread would show. Before each
+// audio thread starts, the editor's thread (this one) changes the voice count
+// and a synced glide, so that the new thread's first block applies a voice
+// count and, with a new tempo, re-sends every synced time; every block brings
+// notes, the pitch wheel and host automation, which reaches the processor
+// on the audio thread through the parameter tree.
+TEST(BlockProcessing, NoBlockAllocatesAfterTheFirstOnAnyThread)
+{
+    PlayingProcessor p(256);
+    p.set("AAOscASync", 1);
+    p.set("OscBSync", 1);
+    p.set("OscAvolLoop", 4);
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1024);
+    p.processor.processBlock(buffer, midi); // the first block
+
+    // Host automation as the wrapper brings it: a parameter object set on the audio thread.
+    juce::RangedAudioParameter* glide = p.processor.valueTreeState.getParameter("GlideB");
+    juce::RangedAudioParameter* release = p.processor.valueTreeState.getParameter("OscBvolRelease");
+    juce::RangedAudioParameter* speedSync = p.processor.valueTreeState.getParameter("OscBspeedSync");
+    const auto automate = [](juce::RangedAudioParameter& parameter, float plain) {
+        parameter.setValueNotifyingHost(parameter.convertTo0to1(plain));
+    };
+
+    constexpr int blocksPerThread = 3;
+    using Counts = std::array<int, blocksPerThread>;
+    const auto play = [&](int round) {
+        Counts counts {};
+        for (int b = 0; b < blocksPerThread; ++b)
+        {
+            const int note = 40 + 4 * round + b;
+            midi.clear();
+            midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8 { 100 }), 0);
+            midi.addEvent(juce::MidiMessage::noteOff(1, note - 2), 0);
+            midi.addEvent(juce::MidiMessage::pitchWheel(1, 4000 + 1000 * b), 0);
+            p.playHead.bpm = 100.0 + 10.0 * round + b; // a new whole tempo every block
+
+            allocations = 0;
+            {
+                const CountAllocations count;
+                automate(*glide, 50.0f + static_cast<float>(b));
+                automate(*release, 10.0f * static_cast<float>(b + 1));
+                automate(*speedSync, static_cast<float>(b + 1));
+                p.processor.processBlock(buffer, midi);
+            }
+            counts[static_cast<size_t>(b)] = allocations.load();
+        }
+        return counts;
+    };
+
+    std::vector<Counts> rounds { play(0) }; // on this thread, after its first block
+    for (int round = 1; round <= 2; ++round)
+    {
+        p.set("AAPolo", static_cast<float>(2 * round + 1));
+        p.set("GlideSyncB", static_cast<float>(round + 4));
+        std::thread([&] { rounds.push_back(play(round)); }).join(); // a fresh thread, its first block counted
+    }
+
+    for (size_t round = 0; round < rounds.size(); ++round)
+        EXPECT_EQ(rounds[round], Counts {}) << "thread " << round;
+    EXPECT_EQ(TovkAudioProcessorProbe::voiceCount(p.processor), 6);
+    EXPECT_GT(buffer.getMagnitude(0, 0, 256), 0.0f);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
@@ -114,6 +116,42 @@ TEST(IndexParameterAccess, TheUpdateBelongsToTheThreadThatOpenedIt)
 
     processor.setParameter(cutoff, 2000.0f); // still open here
     EXPECT_EQ(engineValue(processor, cutoff), 2000.0);
+}
+
+// However many threads hold an update at once, a parameter change still
+// reaches the engine, and a host's call of the setter on a thread that holds
+// none stays ignored.
+TEST(IndexParameterAccess, ChangesReachTheEngineWhileManyThreadsHoldUpdates)
+{
+    TovkAudioProcessor processor;
+    constexpr int holders = 40;
+    std::atomic<int> holding { 0 };
+    std::atomic<bool> release { false };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < holders; ++t)
+        threads.emplace_back([&] {
+            const TovkAudioProcessor::InternalParameterUpdate update(processor);
+            ++holding;
+            while (!release)
+                std::this_thread::yield();
+        });
+    while (holding < holders)
+        std::this_thread::yield();
+
+    processor.setParameter(cutoff, 1000.0f); // a host's call
+    EXPECT_EQ(engineValue(processor, cutoff), 22000.0);
+    setHostValue(processor, "AACutoff", 2000.0f);
+    EXPECT_NEAR(engineValue(processor, cutoff), 2000.0, 1.0e-3);
+    setHostValue(processor, "AAOscAvol", -10.0f); // a converted one: 6 dB lower in the engine
+    EXPECT_NEAR(engineValue(processor, ep::AAOscAvol), -16.0, 1.0e-3);
+
+    release = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    processor.setParameter(cutoff, 1000.0f);
+    EXPECT_NEAR(engineValue(processor, cutoff), 2000.0, 1.0e-3);
+    setEngineValue(processor, cutoff, 3000.0f); // a place is free again
+    EXPECT_EQ(engineValue(processor, cutoff), 3000.0);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
