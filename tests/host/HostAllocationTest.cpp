@@ -32,7 +32,7 @@ struct CountAllocations
 };
 } // namespace
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 constexpr bool allocationsCounted = true;
 
 extern "C" {
@@ -83,7 +83,7 @@ int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
 }
 }
 #else
-// AddressSanitizer brings its own allocator, and another C library its own.
+// The sanitizers bring allocators of their own, and another C library its own.
 constexpr bool allocationsCounted = false;
 #endif
 

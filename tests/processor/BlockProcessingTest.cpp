@@ -39,7 +39,7 @@ struct CountAllocations
 };
 } // namespace
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // With the C library's allocator: every allocation, whether through new, the
 // framework's own blocks (malloc) or the loader, is counted where it is taken
 // from the C library. AddressSanitizer brings its own allocator; there only
