@@ -341,6 +341,7 @@ void PresetPanel::showPresetList()
         return;
 
     presetBox.clear(juce::sendNotificationAsync);
+    failedStep = {}; // its id may stand for another preset now
 
     // Columns of 21 items; past 100 presets wider ones, never more than five.
     const int count = names.size();
@@ -408,9 +409,13 @@ void PresetPanel::selectPreset(int index)
 
     if (!loaded)
     {
-        // The name shown stays that of the sound that plays.
+        // The name shown stays that of the sound that plays; the next step
+        // goes on from the preset that failed.
         if (file != juce::File())
+        {
+            failedStep = { index + 1, " " + currentName + " " };
             tellWhy(notLoadedTitle, problem, file);
+        }
         return;
     }
 
@@ -456,11 +461,17 @@ void PresetPanel::buttonClicked(juce::Button* button)
     }
     else if (button == &previousButton || button == &nextButton)
     {
-        // The shown name without its two spaces selects its item, if it has one.
+        // The shown name without its two spaces selects its item, if it has
+        // one. After a preset that failed to load, while the name of the
+        // sound that plays still shows, the step goes on from the failed one,
+        // so that steps in one direction reach every preset that loads.
         const juce::String shown = presetBox.getText();
+        const bool afterFailure = failedStep.id > 0 && shown == failedStep.shown
+                                  && presetBox.indexOfItemId(failedStep.id) >= 0;
         presetBox.setText(shown.substring(1, shown.length() - 1), juce::sendNotificationAsync);
 
-        const int id = presetBox.getSelectedId();
+        const int id = afterFailure ? failedStep.id : presetBox.getSelectedId();
+        failedStep = {};
         const int count = presetBox.getNumItems();
         if (button == &previousButton)
             presetBox.setSelectedId(id >= 2 ? id - 1 : count, juce::sendNotificationAsync);

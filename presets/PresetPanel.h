@@ -108,6 +108,14 @@ private:
     juce::StringArray cachedCategories;
     juce::uint32 shownPresetListGeneration = 0; // of the manager's list presetBox was last compared with
     bool presetListShown = false;
+    // The preset a step or a choice from the list failed to load, and the
+    // text shown after it: "<" and ">" go on from there while it shows.
+    struct FailedStep
+    {
+        int id = 0; // presetBox's item id; 0 for none
+        juce::String shown;
+    };
+    FailedStep failedStep;
     juce::Colour themeColour { 0x00000000 };
 
     // A preset file not saved or not loaded, told in a message box.

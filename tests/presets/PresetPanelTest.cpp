@@ -392,6 +392,67 @@ TEST_F(PresetStrip, PreviousAndNextWrapAround)
     dispatchPendingMessages();
 }
 
+// A preset that does not load does not hold "<" and ">" up: each step that
+// reaches one says so and keeps the sound that plays, and the next step goes
+// on past it, so that repeated steps reach every preset that loads and wrap
+// round, also past damaged ones at both ends of the list.
+TEST_F(PresetStrip, StepsGoPastPresetsThatDoNotLoad)
+{
+    const std::map<juce::String, float> good { { "b", 1000.0f }, { "e", 2000.0f } };
+    for (const auto& [name, hertz] : good)
+        writePreset(factory.getChildFile(name + ".tovk"), hertz);
+    writePreset(factory.getChildFile("cut.tovk"), 3000.0f);
+    juce::MemoryBlock cut;
+    ASSERT_TRUE(factory.getChildFile("cut.tovk").loadFileAsData(cut));
+    ASSERT_TRUE(factory.getChildFile("cut.tovk").deleteFile());
+    cut.setSize(cut.getSize() / 2);
+    for (const char* damaged : { "a", "c", "d", "f" })
+        writeFile(factory.getChildFile(juce::String(damaged) + ".tovk"), cut);
+    makeStrip();
+    ASSERT_EQ(items(), juce::StringArray("a", "b", "c", "d", "e", "f"));
+
+    const struct
+    {
+        const char* button;
+        const char* reached; // the preset stepped onto
+        const char* playing; // the name shown: the reached one's when it loaded
+    } steps[] = {
+        { "next", "a", "Quelbar" },     { "next", "b", "b" },     { "next", "c", "b" },
+        { "next", "d", "b" },           { "next", "e", "e" },     { "next", "f", "e" },
+        { "next", "a", "e" },           { "next", "b", "b" },     { "previous", "a", "b" },
+        { "previous", "f", "b" },       { "previous", "e", "e" }, { "previous", "d", "e" },
+        { "previous", "c", "e" },       { "previous", "b", "b" },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(juce::String(step.button) + " onto " + step.reached);
+        dialogs = {};
+        click(step.button);
+        const bool loads = good.count(step.reached) > 0;
+        ASSERT_EQ(dialogs.notices.size(), loads ? 0 : 1);
+        if (!loads)
+        {
+            EXPECT_TRUE(dialogs.notices[0].startsWith("Preset not loaded: This preset file is damaged")
+                        && dialogs.notices[0].contains("\nFile: " + juce::String(step.reached) + ".tovk"))
+                << dialogs.notices[0];
+        }
+        EXPECT_EQ(shown(), " " + juce::String(step.playing) + " ");
+        EXPECT_EQ(manager().getCurrentPresetName(), step.playing);
+        if (good.count(step.playing) > 0)
+        {
+            EXPECT_EQ(cutoff(), good.at(step.playing));
+        }
+    }
+
+    // A step after the list has changed starts again from the sound that plays.
+    click("next"); // onto c, which fails
+    writePreset(factory.getChildFile("bb.tovk"), 1500.0f);
+    tick();
+    click("next");
+    EXPECT_EQ(shown(), " bb ");
+    EXPECT_EQ(cutoff(), 1500.0f);
+}
+
 TEST_F(PresetStrip, InitLoadsTheInitPreset)
 {
     writePreset(root.getChildFile("Init").getChildFile("Init.tovk"), 1234.0f);
