@@ -223,30 +223,31 @@ bool fileNameFits(const juce::String& fileName)
 bool isReservedDeviceName(const juce::String& stem)
 {
     // Windows gives these names to devices, whatever the extension.
-    static const juce::StringArray reserved { "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
-                                              "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
-                                              "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+    // The superscript digits count as digits there.
+    static const juce::StringArray reserved = [] {
+        juce::StringArray names { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
+        for (const char* device : { "COM", "LPT" })
+            for (const char32_t digit :
+                 { U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U'\u00b9', U'\u00b2', U'\u00b3' })
+                names.add(device + juce::String::charToString(static_cast<juce::juce_wchar>(digit)));
+        return names;
+    }();
     return reserved.contains(stem.upToFirstOccurrenceOf(".", false, false).trimEnd(), true);
 }
 
-// Whether the file system refuses a character of the name (or its end, or
-// the whole name). Windows refuses control characters, < > : " / \ | ? *, a
-// trailing dot or blank and its device names; elsewhere only a separator or
-// NUL, which no file's name holds.
+// Whether a file system of either platform refuses a character of the name
+// (or its end, or the whole name), so that a preset saved on one can be
+// copied to the other: Windows refuses control characters,
+// < > : " / \ | ? *, a trailing dot or blank and its device names.
 bool hasRefusedCharacter(const juce::String& fileName)
 {
-#if JUCE_WINDOWS
     for (auto p = fileName.getCharPointer(); !p.isEmpty();)
     {
         const juce::juce_wchar c = p.getAndAdvance();
-        if (c < 32 || juce::String("<>:\"/\\|?*").containsChar(c))
+        if (c < 32 || c == 127 || juce::String("<>:\"/\\|?*").containsChar(c))
             return true;
     }
     return fileName.endsWithChar('.') || fileName.endsWithChar(' ') || isReservedDeviceName(fileName);
-#else
-    juce::ignoreUnused(fileName);
-    return false;
-#endif
 }
 
 bool isOneOf(const std::error_code& error, std::initializer_list<std::errc> conditions)
@@ -411,6 +412,15 @@ juce::File PresetManager::getSaveFolder()
     const std::lock_guard<std::mutex> guard(lock);
     folderBeforeSave = currentFolder;
     return userFolder;
+}
+
+bool PresetManager::isCategoryFolder(const juce::File& folder) const
+{
+    if (folder.getFullPathName().length() > longestPathCharacters)
+        return false;
+    const fs::path wanted = resolvedPath(folder);
+    return wanted.has_filename() && samePath(wanted.parent_path(), resolvedPath(rootFolder))
+           && toText(wanted.filename()) != initName;
 }
 
 juce::File PresetManager::getRootFolder() const

@@ -53,11 +53,12 @@ public:
         // Saving.
         hiddenName,        // the lists would leave the preset out
         nameTooLong,       // longer than the file system takes
-        nameRefused,       // holds a character the file system refuses
+        nameRefused,       // holds a character (or is a name) a file system of either platform refuses
         folderMissing,     // the folder does not exist and cannot be made
         folderNotWritable, // read-only, or no permission to write there
         diskFull,          // no room left on the disk (or in the user's quota)
         folderInTheWay,    // a folder of the file's name is where it would go
+        notInACategory,    // not directly in a category folder, where the preset strip keeps presets
         notWritten,        // anything else: no state to save, a path that is no file's
         // Loading.
         missing,    // no file at that path (any more)
@@ -78,6 +79,9 @@ public:
     juce::File getListedFolder() const;
     // The User folder, where the save dialog opens; remembers the current folder.
     juce::File getSaveFolder();
+    // Whether folder is a category folder: a direct child of the root (after
+    // resolving symbolic links and ".."), not the Init folder.
+    bool isCategoryFolder(const juce::File& folder) const;
     juce::File getRootFolder() const;
     juce::File getFactoryFolder() const;
     juce::File getUserFolder() const;
@@ -129,14 +133,14 @@ public:
     // becomes the file's name before the state is taken, so that the block
     // carries it; after a save the current folder follows the file as after
     // a load. A file without a name does nothing. A name the lists would
-    // leave out, or that no file name can be (too long; on Windows, with a
-    // character Windows refuses), is refused before anything is written. A
-    // failure (those, no state, a state that would not load back, a folder
-    // that cannot be made or written) answers false, with the reason in
-    // problem when one is given, leaves an existing file as it was and puts
-    // the name back: the current preset is not one that was never written. A
-    // path that is not absolute answers false and puts back the folder that
-    // getSaveFolder remembered.
+    // leave out, or that a file system of either platform refuses (too long
+    // for this one; a character or a device name Windows refuses), is
+    // refused before anything is written. A failure (those, no state, a
+    // state that would not load back, a folder that cannot be made or
+    // written) answers false, with the reason in problem when one is given,
+    // leaves an existing file as it was and puts the name back: the current
+    // preset is not one that was never written. A path that is not absolute
+    // answers false and puts back the folder that getSaveFolder remembered.
     bool savePreset(const juce::File& file, Problem* problem = nullptr);
 
     // An empty name or "Untitled" becomes "Who stole that name?". A longer

@@ -33,7 +33,12 @@ juce::String presetProblemReason(PresetManager::Problem problem, const juce::Str
     case Problem::nameTooLong:
         return "The name is too long for the file system. Choose a shorter name.";
     case Problem::nameRefused:
-        return "The name holds a character that the system does not allow in a file name. Choose another name.";
+        return "A file cannot have this name on every system: it holds one of < > : \" / \\ | ? * or a control "
+               "character, ends in a dot or a space, or is a device name such as CON. Choose another name.";
+    case Problem::notInACategory:
+        return "A preset is saved directly in a category folder such as User, where the preset lists find it: "
+               "not in a folder inside one, nor outside the preset folder. A name with \"/\" or \"\\\" in it "
+               "makes such a folder. Choose another name.";
     case Problem::folderMissing:
         return "The folder does not exist and could not be made.";
     case Problem::folderNotWritable:

@@ -521,9 +521,11 @@ void PresetPanel::openLoadDialog()
                              [this](const juce::FileChooser& chooser) { onLoadPresetChosen(chooser.getResult()); });
 }
 
-// A preset is always saved as a ".tovk" file, which the lists find. A name
-// typed without it gets it here, after the dialog's own question: so it is
-// asked again when that file exists.
+// A preset is always saved as a ".tovk" file directly in a category folder,
+// where the lists find it: a file chosen deeper (a name typed with a "/"
+// leads the dialog into a folder of that name) or outside the preset folder
+// is refused. A name typed without the extension gets it here, after the
+// dialog's own question: so it is asked again when that file exists.
 void PresetPanel::onSavePresetChosen(juce::File file)
 {
     if (file.getFullPathName().isEmpty())
@@ -531,11 +533,19 @@ void PresetPanel::onSavePresetChosen(juce::File file)
 
     if (hasPresetExtension(file))
     {
-        savePresetAs(file);
+        if (!manager().isCategoryFolder(file.getParentDirectory()))
+            tellWhy(notSavedTitle, PresetManager::Problem::notInACategory, file);
+        else
+            savePresetAs(file);
         return;
     }
 
     const juce::File preset = file.getSiblingFile(file.getFileName() + presetExtension);
+    if (!manager().isCategoryFolder(preset.getParentDirectory()))
+    {
+        tellWhy(notSavedTitle, PresetManager::Problem::notInACategory, preset);
+        return;
+    }
     if (!preset.exists())
     {
         savePresetAs(preset);
@@ -573,25 +583,40 @@ void PresetPanel::onLoadPresetChosen(juce::File file)
     loadPresetFromFile(file);
 }
 
-// Why, the folder and the file's name. When the name is the reason, the box
-// offers to choose another: the save dialog opens again in the same folder
-// on a name that can be saved there.
+// Why, the folder and the file's name. When the name or the place is the
+// reason, the box offers to choose another name: the save dialog opens again
+// in the category folder (User for a file outside them) on a name that can be
+// saved there.
 void PresetPanel::tellWhy(const juce::String& title, PresetManager::Problem problem, const juce::File& file)
 {
     using Problem = PresetManager::Problem;
     const juce::Font font = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowMessageFont();
     const juce::String message = presetProblemMessage(problem, processor.getName(), file, font, messageLineWidth);
 
-    if (problem != Problem::hiddenName && problem != Problem::nameTooLong && problem != Problem::nameRefused)
+    if (problem != Problem::hiddenName && problem != Problem::nameTooLong && problem != Problem::nameRefused
+        && problem != Problem::notInACategory)
     {
         tellUser(title, message, {}, nullptr);
         return;
     }
 
-    const juce::File another = PresetManager::presetFileFor(file.getParentDirectory(), file.getFileNameWithoutExtension());
+    const juce::File another = PresetManager::presetFileFor(categoryFolderOf(file), file.getFileNameWithoutExtension());
     tellUser(title, message, "Choose another name",
              [strip = juce::Component::SafePointer<PresetPanel>(this), another] {
                  if (strip != nullptr)
                      strip->openSaveDialog(another);
              });
+}
+
+// The category folder a file lies in, at any depth; the User folder for a
+// file outside them.
+juce::File PresetPanel::categoryFolderOf(const juce::File& file) const
+{
+    for (juce::File folder = file.getParentDirectory();; folder = folder.getParentDirectory())
+    {
+        if (manager().isCategoryFolder(folder))
+            return folder;
+        if (folder.getParentDirectory() == folder)
+            return manager().getUserFolder();
+    }
 }

@@ -18,9 +18,12 @@
 // stepping through the presets no search of folders that have not changed.
 //
 // The file dialogs are JUCE's own (on Windows the system's), in a window of
-// their own; a save always writes a ".tovk" file and asks before it replaces
-// one. After Init the save dialog offers "Init copy": the lists leave out
-// presets named "Init", and a save under that name is refused. A save that
+// their own; a save always writes a ".tovk" file directly in a category
+// folder, under a name the file systems of both platforms take, and asks
+// before it replaces one. After Init the save dialog offers "Init copy": the
+// lists leave out presets named "Init", and a save under that name is
+// refused, as is a file chosen deeper in a category, outside the preset
+// folder or with a name a file system refuses. A save that
 // fails or a file that is not a preset is reported in a message box that
 // says why and shows the folder and the file's name; when the name is the
 // reason, the box offers to choose another. Everything here runs on the
@@ -120,6 +123,7 @@ private:
 
     // A preset file not saved or not loaded, told in a message box.
     void tellWhy(const juce::String& title, PresetManager::Problem problem, const juce::File& file);
+    juce::File categoryFolderOf(const juce::File& file) const;
 
     // What the strip tells or asks the user beyond its own controls, each in
     // an asynchronous message box of a window of its own: a notice, with a

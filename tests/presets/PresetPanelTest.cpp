@@ -681,15 +681,84 @@ TEST_F(PresetStrip, NothingSavedIsHidden)
     EXPECT_EQ(shown(), " Init ");
 }
 
+// A preset the strip saves lies directly in a category folder, under a name
+// every platform's file system takes. A name with a character or a device
+// name Windows refuses, a file chosen in a folder inside a category (where a
+// name typed with "/" leads the dialog), in the root, in the Init folder or
+// outside the preset folder is refused before anything is written, saying
+// why and offering another name; names that only resemble those are saved.
+TEST_F(PresetStrip, NamesAndPlacesNoListShowsAreRefused)
+{
+    const juce::File elsewhere = root.getParentDirectory().getChildFile("Elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory().wasOk());
+    ASSERT_TRUE(factory.getChildFile("Old").createDirectory().wasOk());
+    const juce::String refusedName = "A file cannot have this name on every system";
+    const juce::String refusedPlace = "A preset is saved directly in a category folder such as User";
+
+    const struct
+    {
+        juce::File chosen;
+        const juce::String* reason; // nullptr: saved
+    } cases[] = {
+        { user.getChildFile("Bad").getChildFile("Name"), &refusedPlace }, // "Bad/Name" typed in the dialog
+        { factory.getChildFile("Old").getChildFile("Deep.tovk"), &refusedPlace },
+        { root.getChildFile("Top"), &refusedPlace },
+        { root.getChildFile("Init").getChildFile("Mine.tovk"), &refusedPlace },
+        { elsewhere.getChildFile("Out.tovk"), &refusedPlace },
+        { user.getChildFile("a\\b"), &refusedName },
+        { user.getChildFile("a:b.tovk"), &refusedName },
+        { user.getChildFile("a<b>"), &refusedName },
+        { user.getChildFile("say \"hi\""), &refusedName },
+        { user.getChildFile("a|b?c*"), &refusedName },
+        { user.getChildFile("tab\there"), &refusedName },
+        { user.getChildFile("CON"), &refusedName },
+        { user.getChildFile("nul.tovk"), &refusedName },
+        { user.getChildFile("COM1"), &refusedName },
+        { user.getChildFile("Pad"), nullptr },
+        { root.getChildFile("Pads").getChildFile("Soft.tovk"), nullptr }, // a new category
+        { user.getChildFile("COM10"), nullptr },
+        { user.getChildFile("Console"), nullptr },
+        { user.getChildFile(juce::CharPointer_UTF8("\xc3\x9cber #1, (2) & [3]")), nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chosen.getFullPathName());
+        dialogs = {};
+        manager().setCurrentFolder(factory);
+        const juce::String shownBefore = shown();
+        const juce::Array<juce::File> before = everythingUnder(root.getParentDirectory());
+
+        Probe::chooseSaveFile(strip(), c.chosen);
+        tick();
+
+        const juce::String name = c.chosen.getFileName().upToLastOccurrenceOf(".tovk", false, false);
+        if (c.reason == nullptr)
+        {
+            EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.joinIntoString("\n");
+            EXPECT_TRUE(c.chosen.getParentDirectory().getChildFile(name + ".tovk").existsAsFile());
+            EXPECT_EQ(shown(), " " + name + " ");
+            continue;
+        }
+        ASSERT_EQ(dialogs.notices.size(), 1);
+        const juce::String reason = dialogs.notices[0].upToFirstOccurrenceOf("\n\n", false, false).replace("\n", " ");
+        EXPECT_TRUE(reason.startsWith("Preset not saved: " + *c.reason)) << reason;
+        EXPECT_TRUE(reason.endsWith("Choose another name.")) << reason;
+        EXPECT_EQ(dialogs.otherChoices[0], "Choose another name");
+        EXPECT_EQ(everythingUnder(root.getParentDirectory()), before);
+        EXPECT_EQ(shown(), shownBefore);
+        EXPECT_EQ(manager().getListedFolder(), factory);
+    }
+}
+
 // A save that fails says why, in the words of its cause, and writes
 // nothing: a folder that cannot be written, a name too long for a file, a
 // folder that cannot be made (a file stands in its place). When the name is
 // the cause, another one is offered.
 TEST_F(PresetStrip, AFailedSaveSaysWhy)
 {
-    const juce::File locked = user.getChildFile("Locked");
+    const juce::File locked = root.getChildFile("Locked");
     ASSERT_TRUE(locked.createDirectory().wasOk());
-    writeFile(user.getChildFile("Plain"), juce::MemoryBlock("a plain file", 12));
+    writeFile(root.getChildFile("Plain"), juce::MemoryBlock("a plain file", 12));
 
     const struct
     {
@@ -702,7 +771,7 @@ TEST_F(PresetStrip, AFailedSaveSaysWhy)
           "The folder cannot be written to: it is read-only, or you may not save there.", "" },
         { "a name too long", user.getChildFile(juce::String::repeatedString("x", 300) + ".tovk"),
           "The name is too long for the file system. Choose a shorter name.", "Choose another name" },
-        { "a folder that cannot be made", user.getChildFile("Plain").getChildFile("Pad.tovk"),
+        { "a folder that cannot be made", root.getChildFile("Plain").getChildFile("Pad.tovk"),
           "The folder does not exist and could not be made.", "" },
     };
     for (const auto& c : cases)
@@ -749,8 +818,9 @@ TEST(PresetMessages, EveryLineFitsTheBox)
 
     using Problem = PresetManager::Problem;
     for (const Problem problem : { Problem::hiddenName, Problem::nameTooLong, Problem::nameRefused, Problem::folderMissing,
-                                   Problem::folderNotWritable, Problem::diskFull, Problem::folderInTheWay, Problem::notWritten,
-                                   Problem::missing, Problem::unreadable, Problem::notAPreset, Problem::damaged })
+                                   Problem::folderNotWritable, Problem::diskFull, Problem::folderInTheWay,
+                                   Problem::notInACategory, Problem::notWritten, Problem::missing, Problem::unreadable,
+                                   Problem::notAPreset, Problem::damaged })
     {
         SCOPED_TRACE(static_cast<int>(problem));
         const juce::String message = presetProblemMessage(problem, "Quelbar", longFile, font, 400.0f);

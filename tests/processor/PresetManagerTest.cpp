@@ -526,6 +526,53 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
     }
 }
 
+// A name that a file system of either platform refuses is refused on every
+// platform, before anything is written, so that every preset can be copied
+// from one to the other; names that merely resemble one are saved.
+TEST_F(PresetLibrary, NamesEitherPlatformRefusesAreRefused)
+{
+    const juce::StringArray refused {
+        "a<b.tovk", "a>b.tovk", "a:b.tovk", "a\"b.tovk", "a\\b.tovk", "a|b.tovk", "a?b.tovk", "a*b.tovk",
+        "tab\t.tovk", "line\n.tovk", juce::String("del") + juce::String::charToString(127) + ".tovk",
+        "CON.tovk", "con.tovk", "NUL.tovk", "Aux.tovk", "PRN.tovk", "COM1.tovk", "LPT9.tovk", "CONIN$.tovk",
+        "CONOUT$.tovk", "COM" + juce::String::charToString(0xb9) + ".tovk", "NUL.tar.tovk",
+        "Pad.", "Pad ", // the whole file name ending so
+    };
+    for (const juce::String& name : refused)
+    {
+        SCOPED_TRACE(name);
+        expectFailedSave(user.getChildFile(name), Problem::nameRefused);
+    }
+
+    for (const juce::String& name : { "COM10.tovk", "CONSOLE.tovk", "Pad..tovk", "Pad .tovk", "x#y@z;1,2^.tovk" })
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(manager().savePreset(user.getChildFile(name)));
+        EXPECT_TRUE(user.getChildFile(name).existsAsFile());
+    }
+}
+
+// A category folder is a direct child of the root, however spelt, but not
+// the Init folder.
+TEST_F(PresetLibrary, CategoryFoldersAreTheRootsDirectChildren)
+{
+    const std::pair<juce::File, bool> cases[] = {
+        { factory, true },
+        { user, true },
+        { root.getChildFile("Pads"), true }, // whether it exists or not
+        { juce::File(user.getFullPathName() + "/../Leads"), true },
+        { root, false },
+        { root.getChildFile("Init"), false },
+        { factory.getChildFile("Old"), false },
+        { juce::File(factory.getFullPathName() + "/.."), false },
+        { root.getParentDirectory().getChildFile("Factory"), false },
+        { elsewhere, false },
+        { juce::File(), false },
+    };
+    for (const auto& [folder, isCategory] : cases)
+        EXPECT_EQ(manager().isCategoryFolder(folder), isCategory) << folder.getFullPathName();
+}
+
 TEST_F(PresetLibrary, AFailedSaveInAReadOnlyFolderKeepsThePreset)
 {
     const juce::File locked = user.getChildFile("Locked");
