@@ -18,6 +18,16 @@ juce::String wrapped(const juce::String& text, const juce::Font& font, float wid
     }
     return lines.joinIntoString("\n");
 }
+
+// The text's words wrapped, an empty line, then the folder and the file's
+// name shortened in the middle.
+juce::String aboutFile(const juce::String& text, const juce::File& file, const juce::Font& font, float lineWidth)
+{
+    const juce::String folderLine = "Folder: " + file.getParentDirectory().getFullPathName();
+    const juce::String fileLine = "File: " + file.getFileName();
+    return wrapped(text, font, lineWidth) + "\n\n" + shortenedInTheMiddle(folderLine, font, lineWidth) + "\n"
+           + shortenedInTheMiddle(fileLine, font, lineWidth);
+}
 } // namespace
 
 juce::String presetProblemReason(PresetManager::Problem problem, const juce::String& productName)
@@ -65,10 +75,13 @@ juce::String presetProblemReason(PresetManager::Problem problem, const juce::Str
 juce::String presetProblemMessage(PresetManager::Problem problem, const juce::String& productName,
                                   const juce::File& file, const juce::Font& font, float lineWidth)
 {
-    const juce::String folderLine = "Folder: " + file.getParentDirectory().getFullPathName();
-    const juce::String fileLine = "File: " + file.getFileName();
-    return wrapped(presetProblemReason(problem, productName), font, lineWidth) + "\n\n"
-           + shortenedInTheMiddle(folderLine, font, lineWidth) + "\n" + shortenedInTheMiddle(fileLine, font, lineWidth);
+    return aboutFile(presetProblemReason(problem, productName), file, font, lineWidth);
+}
+
+juce::String presetReplaceQuestion(const juce::File& file, const juce::Font& font, float lineWidth)
+{
+    return aboutFile("There's already a file of that name. Are you sure you want to overwrite it?", file, font,
+                     lineWidth);
 }
 
 juce::String shortenedInTheMiddle(const juce::String& text, const juce::Font& font, float width)

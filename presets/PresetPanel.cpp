@@ -125,17 +125,10 @@ PresetPanel::PresetPanel(TovkAudioProcessor& owner) : processor(owner)
                                      });
     };
     askToReplace = [](const juce::File& existing, std::function<void()> replace) {
-        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
-                                         .withIconType(juce::MessageBoxIconType::WarningIcon)
-                                         .withTitle("File already exists")
-                                         .withMessage("There's already a file called:\n" + existing.getFullPathName()
-                                                      + "\n\nAre you sure you want to overwrite it?")
-                                         .withButton("Overwrite")
-                                         .withButton("Cancel"),
-                                     [replace](int result) {
-                                         if (result != 0)
-                                             replace();
-                                     });
+        juce::AlertWindow::showAsync(replaceQuestion(existing), [replace](int result) {
+            if (result != 0)
+                replace();
+        });
     };
 
     addImageButton(saveButton, BinaryData::Save_png, BinaryData::Save_pngSize, themedIcon);
@@ -500,13 +493,31 @@ juce::File PresetPanel::initialSaveFile()
     return PresetManager::presetFileFor(manager().getSaveFolder(), manager().getCurrentPresetName());
 }
 
+// The system's dialog asks itself before a file is replaced; JUCE's own one
+// would ask with the whole path on one line, so the strip asks instead.
+int PresetPanel::saveDialogFlags()
+{
+    return juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+           | (systemDialogs ? juce::FileBrowserComponent::warnAboutOverwriting : 0);
+}
+
 void PresetPanel::openSaveDialog(const juce::File& initialFile)
 {
     fileChooser = std::make_unique<juce::FileChooser>(saveTitle, initialFile, presetWildcard, systemDialogs, false,
                                                       systemDialogs ? this : nullptr);
-    fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                 | juce::FileBrowserComponent::warnAboutOverwriting,
+    fileChooser->launchAsync(saveDialogFlags(),
                              [this](const juce::FileChooser& chooser) { onSavePresetChosen(chooser.getResult()); });
+}
+
+juce::MessageBoxOptions PresetPanel::replaceQuestion(const juce::File& existing)
+{
+    const juce::Font font = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowMessageFont();
+    return juce::MessageBoxOptions()
+        .withIconType(juce::MessageBoxIconType::WarningIcon)
+        .withTitle("File already exists")
+        .withMessage(presetReplaceQuestion(existing, font, messageLineWidth))
+        .withButton("Overwrite")
+        .withButton("Cancel");
 }
 
 void PresetPanel::openLoadDialog()
@@ -524,29 +535,23 @@ void PresetPanel::openLoadDialog()
 // A preset is always saved as a ".tovk" file directly in a category folder,
 // where the lists find it: a file chosen deeper (a name typed with a "/"
 // leads the dialog into a folder of that name) or outside the preset folder
-// is refused. A name typed without the extension gets it here, after the
-// dialog's own question: so it is asked again when that file exists.
+// is refused. A name typed without the extension gets it here. Before an
+// existing file is replaced the strip asks, unless the system's dialog has
+// asked about that very file.
 void PresetPanel::onSavePresetChosen(juce::File file)
 {
     if (file.getFullPathName().isEmpty())
         return; // cancelled
 
-    if (hasPresetExtension(file))
-    {
-        if (!manager().isCategoryFolder(file.getParentDirectory()))
-            tellWhy(notSavedTitle, PresetManager::Problem::notInACategory, file);
-        else
-            savePresetAs(file);
-        return;
-    }
-
-    const juce::File preset = file.getSiblingFile(file.getFileName() + presetExtension);
+    const bool chosenWithExtension = hasPresetExtension(file);
+    const juce::File preset =
+        chosenWithExtension ? file : file.getSiblingFile(file.getFileName() + presetExtension);
     if (!manager().isCategoryFolder(preset.getParentDirectory()))
     {
         tellWhy(notSavedTitle, PresetManager::Problem::notInACategory, preset);
         return;
     }
-    if (!preset.exists())
+    if (!preset.existsAsFile() || (systemDialogs && chosenWithExtension))
     {
         savePresetAs(preset);
         return;

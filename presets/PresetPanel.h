@@ -20,14 +20,16 @@
 // The file dialogs are JUCE's own (on Windows the system's), in a window of
 // their own; a save always writes a ".tovk" file directly in a category
 // folder, under a name the file systems of both platforms take, and asks
-// before it replaces one. After Init the save dialog offers "Init copy": the
-// lists leave out presets named "Init", and a save under that name is
-// refused, as is a file chosen deeper in a category, outside the preset
-// folder or with a name a file system refuses. A save that
-// fails or a file that is not a preset is reported in a message box that
-// says why and shows the folder and the file's name; when the name is the
-// reason, the box offers to choose another. Everything here runs on the
-// message thread.
+// before it replaces one (on Windows the system's dialog asks about the file
+// chosen there). After Init the save dialog offers "Init copy": the lists
+// leave out presets named "Init", and a save under that name is refused, as
+// is a file chosen deeper in a category or outside the preset folder, or
+// with a name a file system refuses. A save that fails or a file that is
+// not a preset is reported in a message box that says why and shows the
+// folder and the file's name, shortened in the middle as in the question
+// before a file is replaced; when the name or the place is the reason, the
+// box offers to choose another name. Everything here runs on the message
+// thread.
 #pragma once
 
 #include "editor/OtherLookAndFeel.h"
@@ -87,6 +89,8 @@ private:
     // The dialogs and what follows them.
     juce::File initialSaveFile();
     void openSaveDialog(const juce::File& initialFile);
+    static int saveDialogFlags();
+    static juce::MessageBoxOptions replaceQuestion(const juce::File& existing);
     void openLoadDialog();
     void onSavePresetChosen(juce::File file);
     void onLoadPresetChosen(juce::File file);

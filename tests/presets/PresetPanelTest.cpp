@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -74,6 +75,8 @@ struct PresetPanelProbe
     static juce::File initialSaveFile(PresetPanel& strip) { return strip.initialSaveFile(); }
     static void chooseSaveFile(PresetPanel& strip, const juce::File& file) { strip.onSavePresetChosen(file); }
     static void chooseLoadFile(PresetPanel& strip, const juce::File& file) { strip.onLoadPresetChosen(file); }
+    static int saveDialogFlags() { return PresetPanel::saveDialogFlags(); }
+    static juce::MessageBoxOptions replaceQuestion(const juce::File& file) { return PresetPanel::replaceQuestion(file); }
     static juce::Colour themeColour(const PresetPanel& strip) { return strip.themeColour; }
     static const OtherLookAndFeel& lookAndFeel(const PresetPanel& strip) { return strip.lookAndFeel; }
 };
@@ -839,6 +842,102 @@ TEST(PresetMessages, EveryLineFitsTheBox)
         const juce::String shortMessage = presetProblemMessage(problem, "Quelbar", shortFile, font, 400.0f);
         EXPECT_TRUE(shortMessage.endsWith("\n\nFolder: /home/someone/Presets/User\nFile: Pad.tovk")) << shortMessage;
     }
+}
+
+namespace
+{
+// The width JUCE 7.0.5's message box takes for these options on a screen
+// wide enough, as AlertWindow::updateLayout sets it (which needs a screen,
+// so it cannot run headless): the title and the message laid out in lines
+// of balanced length, plus the icon's space and the edges; at least 350.
+int boxWidth(const juce::MessageBoxOptions& options)
+{
+    juce::LookAndFeel& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+    const juce::Font messageFont = lookAndFeel.getAlertWindowMessageFont();
+    const int widest = std::max(messageFont.getStringWidth(options.getMessage()),
+                                messageFont.getStringWidth(options.getTitle()));
+    const int w = 300 + 2 * static_cast<int>(std::sqrt(messageFont.getHeight() * static_cast<float>(widest)));
+
+    juce::AttributedString text;
+    text.append(options.getTitle(), lookAndFeel.getAlertWindowTitleFont());
+    text.append("\n\n" + options.getMessage(), messageFont);
+    text.setJustification(juce::Justification::topLeft);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths(text, static_cast<float>(w));
+    const int iconSpace = 80, edgeGap = 10;
+    return std::max(350, static_cast<int>(layout.getWidth()) + iconSpace + edgeGap * 4);
+}
+} // namespace
+
+// The question before a preset file is replaced is as narrow as the other
+// message boxes, with the folder and the file's name shortened in the
+// middle, however long the name; on Linux the strip asks it also for a file
+// chosen in the dialog (JUCE's own dialog would ask with the whole path).
+TEST_F(PresetStrip, TheOverwriteQuestionIsAsNarrowAsTheOtherBoxes)
+{
+    const juce::Font font = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowMessageFont();
+    const juce::String ellipsis = juce::String::charToString(0x2026);
+    const juce::File shortName = user.getChildFile("Pad.tovk");
+    const juce::File longName = user.getChildFile(juce::String::repeatedString("x", 128) + ".tovk");
+
+    for (const juce::File& file : { shortName, longName })
+    {
+        SCOPED_TRACE(file.getFileName().length());
+        const juce::MessageBoxOptions question = Probe::replaceQuestion(file);
+        EXPECT_EQ(question.getTitle(), "File already exists");
+        const juce::String message = question.getMessage();
+        EXPECT_TRUE(message.startsWith("There's already a file of that name.")) << message;
+        const juce::String folderLine = lineStartingWith(message, "Folder: ");
+        EXPECT_TRUE(folderLine.startsWith("Folder: /") && folderLine.endsWith("/Presets/User")) << folderLine;
+        const juce::String fileLine = lineStartingWith(message, "File: ");
+        if (file == longName)
+        {
+            EXPECT_TRUE(fileLine.startsWith("File: xxx") && fileLine.endsWith("xxx.tovk") && fileLine.contains(ellipsis))
+                << fileLine;
+        }
+        else
+        {
+            EXPECT_EQ(fileLine, "File: Pad.tovk");
+        }
+        for (const juce::String& line : juce::StringArray::fromLines(message))
+            EXPECT_LE(font.getStringWidthFloat(line), 400.0f) << line;
+
+        const int width = boxWidth(question);
+        const juce::MessageBoxOptions notice = juce::MessageBoxOptions()
+                                                   .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                                   .withTitle("Preset not saved")
+                                                   .withMessage(presetProblemMessage(PresetManager::Problem::nameTooLong,
+                                                                                     "Quelbar", file, font, 400.0f))
+                                                   .withButton("Choose another name")
+                                                   .withButton("Cancel");
+        // JUCE's own question, the whole path on one line.
+        const int juceWidth = boxWidth(juce::MessageBoxOptions()
+                                           .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                           .withTitle("File already exists")
+                                           .withMessage("There's already a file called: " + file.getFullPathName()
+                                                        + "\n\nAre you sure you want to overwrite it?")
+                                           .withButton("Overwrite")
+                                           .withButton("Cancel"));
+        EXPECT_LE(width, 540);
+        EXPECT_LE(std::abs(width - boxWidth(notice)), 20);
+        if (file == longName)
+        {
+            EXPECT_GT(juceWidth, 2 * width) << "the measure does not tell a box that is too wide";
+        }
+    }
+
+#if !JUCE_WINDOWS
+    EXPECT_EQ(Probe::saveDialogFlags() & juce::FileBrowserComponent::warnAboutOverwriting, 0);
+    for (const juce::File& file : { shortName, longName })
+        writePreset(file, 1000.0f);
+    for (const juce::File& chosen : { shortName, longName, longName.withFileExtension("") })
+    {
+        SCOPED_TRACE(chosen.getFileName().length());
+        dialogs = {};
+        Probe::chooseSaveFile(strip(), chosen);
+        EXPECT_EQ(dialogs.questions, juce::Array<juce::File>(chosen.withFileExtension(".tovk")));
+    }
+#endif
 }
 
 // A chosen preset loads and shows; a file that is no preset loads nothing
