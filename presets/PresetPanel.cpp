@@ -137,6 +137,7 @@ PresetPanel::PresetPanel(TovkAudioProcessor& owner) : processor(owner)
 
     refreshPresetList();
 
+    lookAndFeel.presetBox = &presetBox;
     presetBox.setJustificationType(juce::Justification::centred);
     addAndMakeVisible(presetBox);
     presetBox.addListener(this);
@@ -234,6 +235,8 @@ void PresetPanel::resized()
     folderButton.setBounds(at(0.75 * w - h), at(0.15 * h), at(0.75 * h), at(0.75 * h));
     categoryBox.setBounds(folderButton.getBounds());
     presetBox.setBounds(at(0.25 * w), at(0.15 * h), at(0.5 * w), at(0.7 * h));
+    // The name ends a tenth of the strip's height before the folder icon.
+    lookAndFeel.presetTextInset = presetBox.getRight() - folderButton.getX() + at(0.1 * h);
     previousButton.setBounds(at(0.25 * w - 0.7 * h), 0, at(0.8 * h), at(0.9 * h));
     nextButton.setBounds(at(0.75 * w - 0.2 * h), 0, at(0.8 * h), at(0.9 * h));
 
@@ -244,6 +247,7 @@ void PresetPanel::resized()
         box->setColour(juce::ComboBox::textColourId, lookAndFeel.labelTextColour);
         addAndMakeVisible(*box);
     }
+    presetBox.resized(); // its text placed within the inset, also when its size is as it was
 
     for (juce::TextButton* button : { &previousButton, &nextButton })
     {
@@ -255,6 +259,13 @@ void PresetPanel::resized()
         button->setColour(juce::TextButton::textColourOffId, lookAndFeel.labelTextColour);
     }
     previousButton.setHelpText("previous Preset");
+}
+
+void PresetPanel::StripLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
+{
+    OtherLookAndFeel::positionComboBoxText(box, label);
+    if (&box == presetBox)
+        label.setBounds(label.getBounds().reduced(std::min(presetTextInset, label.getWidth() / 2), 0));
 }
 
 //==============================================================================

@@ -96,8 +96,20 @@ private:
     void onLoadPresetChosen(juce::File file);
     void savePresetAs(const juce::File& file);
 
+    // The strip's look: the track styles, with the preset box's text kept
+    // presetTextInset pixels clear of each end of the box, so that a long
+    // name, shortened, ends before the folder icon that lies over the box's
+    // right end and stays centred on the bar.
+    struct StripLookAndFeel : OtherLookAndFeel
+    {
+        void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
+
+        const juce::ComboBox* presetBox = nullptr;
+        int presetTextInset = 0;
+    };
+
     TovkAudioProcessor& processor;
-    OtherLookAndFeel lookAndFeel; // before every child, so that it outlives them
+    StripLookAndFeel lookAndFeel; // before every child, so that it outlives them
 
     juce::ImageButton saveButton;
     juce::ImageButton loadButton;

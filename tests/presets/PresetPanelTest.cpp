@@ -1034,6 +1034,42 @@ TEST_F(PresetStrip, Layout)
     EXPECT_EQ(Probe::child(strip(), "previous").getHelpText(), "previous Preset");
 }
 
+// A long preset name is shortened to end before the folder icon (and to
+// start after "<"), the text centred on the bar, as the strip is drawn in
+// editors of 940 x 530 and 1880 x 1060: no pixel from the folder icon's left
+// edge on differs from the strip showing no name, and the text reaches
+// close to the icon.
+TEST_F(PresetStrip, ALongNameEndsBeforeTheFolderIcon)
+{
+    const auto snapshot = [this](const juce::String& name, float scale) {
+        manager().setPresetName(name);
+        makeStrip();
+        strip().applyTheme("Track Light");
+        return strip().createComponentSnapshot(strip().getLocalBounds(), true, scale);
+    };
+    for (const float scale : { 0.5f, 1.0f }) // of the editor's 1880 x 1060 design
+    {
+        SCOPED_TRACE(scale);
+        const juce::Image named = snapshot(juce::String::repeatedString("Wide Pad ", 30), scale);
+        const juce::Image blank = snapshot(" ", scale);
+        const juce::Rectangle<int> box = Probe::child(strip(), "preset").getBounds() * scale;
+        const int folderLeft = static_cast<int>(Probe::child(strip(), "folder").getX() * scale);
+        const int previousRight = static_cast<int>(Probe::child(strip(), "previous").getRight() * scale);
+
+        int first = named.getWidth(), last = -1;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = 0; x < named.getWidth(); ++x)
+                if (named.getPixelAt(x, y) != blank.getPixelAt(x, y))
+                {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        EXPECT_LT(last, folderLeft);
+        EXPECT_GE(first, previousRight);
+        EXPECT_GT(last, folderLeft - box.getHeight());
+    }
+}
+
 namespace
 {
 // The colour most pixels of an icon's opaque middle have, and their share.
