@@ -405,8 +405,15 @@ void PresetPanel::comboBoxChanged(juce::ComboBox* box)
 void PresetPanel::selectPreset(int index)
 {
     const juce::File file = manager().getPresetPath(index);
+    const juce::File browsed = manager().getListedFolder();
     PresetManager::Problem problem = PresetManager::Problem::none;
     const bool loaded = file != juce::File() && manager().loadPreset(file, &problem);
+
+    // A preset from a folder deeper inside the one browsed (put there by
+    // hand) keeps that one browsed, where the manager would browse Factory:
+    // the list stepped or chosen in stays.
+    if (loaded && !manager().isCategoryFolder(file.getParentDirectory()) && file.isAChildOf(browsed))
+        manager().setCurrentFolder(browsed);
 
     refreshPresetList();
     refreshCategoryList();

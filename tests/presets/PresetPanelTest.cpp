@@ -456,6 +456,28 @@ TEST_F(PresetStrip, StepsGoPastPresetsThatDoNotLoad)
     EXPECT_EQ(cutoff(), 1500.0f);
 }
 
+// A preset in a folder inside a category, put there by hand, is listed with
+// the category's and loads by a step without leaving the category's list.
+TEST_F(PresetStrip, StepsOntoAPresetDeeperInTheCategoryKeepItsList)
+{
+    writePreset(user.getChildFile("Mine.tovk"), 1000.0f);
+    writePreset(user.getChildFile("Sub").getChildFile("Deep.tovk"), 2000.0f);
+    writePreset(factory.getChildFile("Other.tovk"), 3000.0f);
+    chooseCategory("User");
+    ASSERT_EQ(items(), juce::StringArray("Deep", "Mine"));
+
+    for (const char* expected : { "Deep", "Mine", "Deep" })
+    {
+        SCOPED_TRACE(expected);
+        click("next");
+        tick();
+        EXPECT_EQ(shown(), " " + juce::String(expected) + " ");
+        EXPECT_EQ(items(), juce::StringArray("Deep", "Mine"));
+        EXPECT_EQ(manager().getListedFolder(), user);
+    }
+    EXPECT_EQ(cutoff(), 2000.0f);
+}
+
 TEST_F(PresetStrip, InitLoadsTheInitPreset)
 {
     writePreset(root.getChildFile("Init").getChildFile("Init.tovk"), 1234.0f);
