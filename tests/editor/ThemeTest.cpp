@@ -1,8 +1,12 @@
 // The colour themes: every theme's scheme as the framework's colour IDs see
-// it and the cached colours, names that are not themes, the track styles.
+// it and the cached colours, names that are not themes, the track styles;
+// and the text colours readable on a theme's colours.
 #include "editor/OtherLookAndFeel.h"
+#include "editor/ReadableColour.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -121,4 +125,95 @@ TEST(Themes, TrackStylesTakeTheTrackColour)
     EXPECT_FALSE(lf.isTrackStyle);
     EXPECT_EQ(lf.knobFillColour.getARGB(), 0xff808080u);
     EXPECT_EQ(lf.menuBackgroundColour.getARGB(), 0xffffffffu);
+}
+
+TEST(ReadableText, ContrastIsTheWcagRatio)
+{
+    const juce::Colour white(0xffffffff), black(0xff000000), grey(0xff808080);
+    EXPECT_NEAR(contrastRatio(white, black), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(black, white), 21.0, 1e-9);
+    EXPECT_DOUBLE_EQ(contrastRatio(grey, grey), 1.0);
+    EXPECT_NEAR(relativeLuminance(grey), 0.21586, 1e-5); // 128/255 linearised
+    EXPECT_NEAR(relativeLuminance(juce::Colour(0xff00ff00)), 0.7152, 1e-9);
+    EXPECT_DOUBLE_EQ(relativeLuminance(juce::Colour(0x00ffffff)), 1.0) << "alpha is not looked at";
+}
+
+// A text colour that reaches 3:1 (with its 3% to spare) stays; one that does
+// not becomes the colour of its own hue and saturation, lighter or darker,
+// whichever is nearer in lightness, that reaches it. The nearest is found
+// here by walking JUCE's own HSL lightness both ways from the text's.
+TEST(ReadableText, AColourShortOfThreeTakesTheNearestOfItsHueThatReachesIt)
+{
+    struct Case
+    {
+        uint32 text, background;
+        bool kept;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0xffffffff, 0xff006580, true},  // Light's white on its panels
+        {0xff808080, 0xff171988, true},  // Blue Dark's grey captions on its panels
+        {0xff000000, 0xff006580, true},  // Light's black menu items: 3.17
+        {0xff808080, 0xff008000, false}, // Green Dark's grey captions on its panels: 1.30
+        {0xff000000, 0xff555555, false}, // black on Track Dark's grey, 2.82: only lighter reaches
+        {0xff323e44, 0xff851313, false}, // Red Dark's knob values on its amount knobs: 1.2
+        {0xff006580, 0xff008000, false}, // Nature's: 1.3
+        {0xff171988, 0xff000000, false}, // Blue Dark's titles on black: 1.5
+        {0xffffff00, 0xffffffff, false}, // yellow on white: darker
+        {0xff008000, 0xff002c00, false}, // 3.005, short of the spare
+        {0x80808080, 0xff008000, false}, // a translucent text keeps its alpha
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        const juce::Colour text(c.text), background(c.background);
+        SCOPED_TRACE(text.toDisplayString(true) + " on " + background.toDisplayString(false));
+        const juce::Colour readable = readableOn(text, background, 3.0);
+        EXPECT_EQ(readable == text, c.kept) << readable.toDisplayString(true);
+        EXPECT_GE(contrastRatio(readable, background), 3.0 * 1.03);
+        EXPECT_EQ(readable.getAlpha(), text.getAlpha());
+        if (c.kept)
+            continue;
+
+        if (text.getSaturationHSL() > 0.0f)
+        {
+            EXPECT_NEAR(readable.getHue(), text.getHue(), 0.01);
+            EXPECT_NEAR(readable.getSaturationHSL(), text.getSaturationHSL(), 0.05);
+        }
+        else
+        {
+            EXPECT_EQ(readable.getSaturationHSL(), 0.0f);
+        }
+
+        // The nearest lightness that reaches, on either side.
+        const float from = text.getLightness();
+        float nearest = 2.0f;
+        for (int step = 1; step <= 1000 && nearest > 1.0f; ++step)
+        {
+            for (const float lightness : {from + 0.001f * static_cast<float>(step), from - 0.001f * static_cast<float>(step)})
+                if (lightness >= 0.0f && lightness <= 1.0f && nearest > 1.0f
+                    && contrastRatio(text.withLightness(lightness), background) >= 3.0 * 1.03)
+                    nearest = lightness;
+        }
+        EXPECT_NEAR(readable.getLightness(), nearest, 0.01);
+    }
+
+    EXPECT_EQ(readableOn(juce::Colour(0x00000000), juce::Colour(0xff000000)), juce::Colour(0x00000000))
+        << "a transparent text shows nothing and stays so";
+}
+
+// Whatever the text and the background, the result reaches the minimum.
+TEST(ReadableText, EveryPairReachesTheMinimum)
+{
+    std::vector<juce::Colour> colours;
+    for (int r = 0; r <= 255; r += 51)
+        for (int g = 0; g <= 255; g += 51)
+            for (int b = 0; b <= 255; b += 51)
+                colours.push_back(juce::Colour(static_cast<juce::uint8>(r), static_cast<juce::uint8>(g),
+                                               static_cast<juce::uint8>(b)));
+    int short_ = 0;
+    for (const juce::Colour text : colours)
+        for (const juce::Colour background : colours)
+            short_ += contrastRatio(readableOn(text, background), background) < minimumTextContrast ? 1 : 0;
+    EXPECT_EQ(short_, 0);
 }
