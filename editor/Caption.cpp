@@ -1,6 +1,7 @@
 #include "editor/Caption.h"
 
 #include "editor/FittedText.h"
+#include "editor/ReadableColour.h"
 
 #include <algorithm>
 
@@ -42,6 +43,9 @@ void Caption::paint(juce::Graphics& g)
         laidOutJustification = placing;
     }
 
-    g.setColour(findColour(textColourId).withMultipliedAlpha(isEnabled() ? 1.0f : 0.5f));
+    juce::Colour textColour = findColour(textColourId);
+    if (isColourSpecified(backdropColourId))
+        textColour = readableOn(textColour, findColour(backdropColourId).overlaidWith(findColour(backgroundColourId)));
+    g.setColour(textColour.withMultipliedAlpha(isEnabled() ? 1.0f : 0.5f));
     glyphs.draw(g);
 }

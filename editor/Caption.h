@@ -3,7 +3,9 @@
 // the top and the bottom, as a label places its text) and never less than
 // one design unit from its edge, in its font or in the largest smaller size
 // of that face that fits (fittedText), instead of being squeezed or cut off
-// at the label's edge.
+// at the label's edge. Its text is readable on the colour its parent paints
+// under it (backdropColourId, with the caption's own background over it),
+// where the parent names that colour.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

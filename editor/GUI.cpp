@@ -2,6 +2,7 @@
 
 #include "editor/EditorThemes.h"
 #include "editor/FormatFixed.h"
+#include "editor/ReadableColour.h"
 #include "editor/SerifFont.h"
 #include "processor/TovkAudioProcessor.h"
 
@@ -236,8 +237,11 @@ void GUI::createControls()
 
     setupEnvelope(ampEnvelope, ampEnvelopeIds, noCaptions, "G\nA\nI\nN");
     setupLabel(ampTitle, "AMP");
-    setupLabel(driveCaption, "D\nr\ni\nv\ne\n");
     setupButton(driveToggle, "Drive", "");
+    // The caption lies over its switch, the switch's fill under its text;
+    // clicks go through it to the switch.
+    setupLabel(driveCaption, "D\nr\ni\nv\ne\n");
+    driveCaption.setInterceptsMouseClicks(false, false);
 
     for (size_t e = 0; e < oscEnvelopes.size(); ++e)
     {
@@ -460,6 +464,51 @@ void GUI::resized()
     placeComboBox(themeSelector, 1793.0f, 10.5f, 49.0f, 49.0f);
     setFaceUnlessPicked(themeSelector, " ");
     themeSelector.setTextWhenNothingSelected("_");
+
+    setTextBackdrops();
+}
+
+// What each text lies on, where the editor paints it, so that the text is
+// drawn readable on it (the combo boxes with a fill of their own need none):
+// the captions on the panels, the titles and the vertical captions on their
+// black boxes, the Drive caption on its box under the Drive light and its
+// switch's fill, the tabs' texts on the tabs' shapes, the switches on the
+// panels. The links are drawn by the framework: their colour is made readable
+// here.
+void GUI::setTextBackdrops()
+{
+    if (!isConstructed)
+        return; // the first layout sets them
+    const juce::Colour panel = lookAndFeel.menuBackgroundColour;
+    const juce::Colour black(0xff000000);
+    const auto tab = [this, panel](bool isOn) { return isOn ? panel : lookAndFeel.knobFillColour; };
+
+    for (juce::Component* child : getChildren())
+        if (auto* caption = dynamic_cast<Caption*>(child))
+            caption->setColour(backdropColourId, panel);
+    for (juce::Label* onBlack : {static_cast<juce::Label*>(&lowPassMark), static_cast<juce::Label*>(&highPassMark),
+                                 static_cast<juce::Label*>(&envelopePageTitle), static_cast<juce::Label*>(&filterTitle),
+                                 static_cast<juce::Label*>(&ampTitle), static_cast<juce::Label*>(&oscPanelTitles[0]),
+                                 static_cast<juce::Label*>(&filterEnvelope.amount.caption),
+                                 static_cast<juce::Label*>(&ampEnvelope.amount.caption)})
+        onBlack->setColour(backdropColourId, black);
+
+    const juce::Colour driveLight =
+        driveToggle.getToggleState() && showFilterAmpPage ? panel.withAlpha(0.5f) : juce::Colour(0x00000000);
+    driveCaption.setColour(backdropColourId,
+                           black.overlaidWith(driveLight).overlaidWith(lookAndFeel.toggleFillColour(driveToggle)));
+
+    for (size_t o = 0; o < oscTabs.size(); ++o)
+    {
+        oscTabs[o].setColour(backdropColourId, tab(showOscPanel[o]));
+        oscPanels[o].lfoSync.setColour(backdropColourId, panel);
+    }
+    filterAmpTab.setColour(backdropColourId, tab(showFilterAmpPage));
+    envelopePageBox.setColour(backdropColourId, tab(showOscEnvelopePage));
+    comboToggle.setColour(backdropColourId, panel);
+
+    for (juce::HyperlinkButton* link : {titleLink.get(), subtitleLink.get()})
+        link->setColour(juce::HyperlinkButton::textColourId, readableOn(juce::Colour(0xff000000), panel));
 }
 
 // A box whose face is a text of its own shows it with nothing selected. An
@@ -777,6 +826,11 @@ void GUI::buttonClicked(juce::Button* button)
     else if (button == &filterAmpTab)
     {
         showFilterAmpEnvelopes();
+    }
+    else if (button == &driveToggle)
+    {
+        setTextBackdrops(); // the Drive caption's light
+        repaint();
     }
 }
 

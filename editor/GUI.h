@@ -125,6 +125,7 @@ private:
     void layOutEnvelopeCaptions();
     void layOutTopRow(TopRow& row, bool shown);
     void layOutTitles();
+    void setTextBackdrops();
     float rightX(float x) const;
     float rightY(float y) const;
 

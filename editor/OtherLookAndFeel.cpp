@@ -2,6 +2,7 @@
 
 #include "editor/FittedText.h"
 #include "editor/FormatFixed.h"
+#include "editor/ReadableColour.h"
 #include "editor/SerifFont.h"
 
 #include <algorithm>
@@ -154,6 +155,12 @@ juce::Font OtherLookAndFeel::getTextButtonFont(juce::TextButton&, int buttonHeig
     return serifFont(static_cast<float>(buttonHeight) * 0.65f);
 }
 
+juce::Colour OtherLookAndFeel::toggleFillColour(const juce::ToggleButton& button) const
+{
+    return button.getToggleState() ? button.findColour(juce::ToggleButton::textColourId).withAlpha(0.3f)
+                                   : findColour(juce::PopupMenu::backgroundColourId).withAlpha(0.1f);
+}
+
 void OtherLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     // A translucent rounded box: the text colour when on, a trace of the menu
@@ -163,14 +170,17 @@ void OtherLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& b
     const float corner = 0.25f * std::min(width, height);
     const float outlineThickness = std::max(1.5f, 0.03f * std::min(width, height));
     const juce::Rectangle<float> outline(1.0f, 1.0f, std::max(width - 2.0f, 0.0f), std::max(height - 2.0f, 0.0f));
-    const juce::Colour textColour = button.findColour(juce::ToggleButton::textColourId);
+    const juce::Colour fill = toggleFillColour(button);
 
-    g.setColour(button.getToggleState() ? textColour.withAlpha(0.3f)
-                                        : findColour(juce::PopupMenu::backgroundColourId).withAlpha(0.1f));
+    g.setColour(fill);
     g.fillRoundedRectangle(0.5f, 0.5f, std::max(width - 1.0f, 0.0f), std::max(height - 1.0f, 0.0f), corner);
 
     // The text inside the outline, toggleTextMargin from its inner edge,
-    // smaller than toggleFontHeight where the serif face needs it.
+    // smaller than toggleFontHeight where the serif face needs it; readable
+    // on the fill over what the toggle lies on, where that is known.
+    juce::Colour textColour = button.findColour(juce::ToggleButton::textColourId);
+    if (button.isColourSpecified(backdropColourId))
+        textColour = readableOn(textColour, button.findColour(backdropColourId).overlaidWith(fill));
     g.setColour(textColour);
     fittedText(button.getButtonText(), serifFont(toggleFontHeight), outline.reduced(outlineThickness / 2.0f),
                corner - outlineThickness / 2.0f, toggleTextMargin, juce::Justification::centred)
@@ -197,12 +207,30 @@ void OtherLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangl
     }
 
     // Plain items: no highlight box, no tick and no icon column.
-    const juce::Colour colour = textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId);
+    // The texts readable on the menu's background. Where that brings the
+    // highlighted text to look like the others (under "Track Dark" its grey
+    // and the black of the others take the same lighter grey), it goes on to
+    // white or black, whichever stands out more on the menu, so that the item
+    // under the mouse still shows.
+    const juce::Colour menuBackground = findColour(juce::PopupMenu::backgroundColourId);
+    const juce::Colour colour = readableOn(textColour != nullptr ? *textColour
+                                                                 : findColour(juce::PopupMenu::textColourId),
+                                           menuBackground);
     auto r = area.reduced(1);
     if (isHighlighted && isActive)
-        g.setColour(findColour(juce::PopupMenu::highlightedTextColourId));
+    {
+        juce::Colour highlighted = readableOn(findColour(juce::PopupMenu::highlightedTextColourId), menuBackground);
+        if (contrastRatio(highlighted, colour) < 1.5)
+            highlighted = contrastRatio(juce::Colours::white, menuBackground)
+                                  >= contrastRatio(juce::Colours::black, menuBackground)
+                              ? juce::Colours::white
+                              : juce::Colours::black;
+        g.setColour(highlighted);
+    }
     else
+    {
         g.setColour(colour.withMultipliedAlpha(isActive ? 1.0f : 0.5f));
+    }
 
     r.reduce(std::min(5, area.getWidth() / 20), 0);
 
@@ -288,6 +316,16 @@ void OtherLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& la
     label.setBounds(1, 1, box.getWidth() - 2, box.getHeight() - 2);
     const juce::Font boxFont = getComboBoxFont(box);
     label.setFont(serifFont(boxFont.getHeight(), boxFont.isBold()));
+
+    // The face readable on the box's fill, or on its fill over what the box
+    // lies on where that is known. The box gives its label its text colour
+    // whenever one of its colours changes, and lays it out again after.
+    const juce::Colour fill = box.findColour(juce::ComboBox::backgroundColourId);
+    const juce::Colour text = box.findColour(juce::ComboBox::textColourId);
+    if (fill.isOpaque())
+        label.setColour(juce::Label::textColourId, readableOn(text, fill));
+    else if (box.isColourSpecified(backdropColourId))
+        label.setColour(juce::Label::textColourId, readableOn(text, box.findColour(backdropColourId).overlaidWith(fill)));
 }
 
 //==============================================================================
@@ -351,7 +389,7 @@ void OtherLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int wid
             g.fillRect(left, 0.92f * static_cast<float>(height), w, 0.08f * static_cast<float>(height) + onePixel);
         }
 
-        g.setColour(valueColour);
+        g.setColour(readableOn(valueColour, bodyColour));
         g.setFont(serifFont(textHeight, true));
         g.drawFittedText(shownText(slider, style),
                          juce::Rectangle<int>(static_cast<int>(left), static_cast<int>(top), static_cast<int>(w),

@@ -17,6 +17,13 @@
 // draws nothing at all, "_" and "Who stole that name?" draw the box without
 // its arrow.
 //
+// Every text is drawn in its theme's colour where that reaches a contrast of
+// 3:1 on what lies under it, else in the nearest colour of the same hue that
+// does (readableOn): a knob's value on its body, a popup item on the menu, a
+// combo box's face on its fill and a toggle's text on its fill, over the
+// colour the parent paints under the box or toggle (backdropColourId) where
+// the fill lets it show.
+//
 // All text but the combo boxes' own font is set in the embedded serif face
 // (serifFont). The look-and-feel is used on the message thread only.
 #pragma once
@@ -52,6 +59,10 @@ public:
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&,
                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    // A toggle's translucent fill: its text colour at 0.3 when on, the menu
+    // background at 0.1 when off. Its text is drawn readable on this fill
+    // over the toggle's backdropColourId, when the toggle has one.
+    juce::Colour toggleFillColour(const juce::ToggleButton&) const;
 
     // Popup menus.
     void drawPopupMenuItem(juce::Graphics&, const juce::Rectangle<int>& area,

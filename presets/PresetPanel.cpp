@@ -1,5 +1,7 @@
 #include "presets/PresetPanel.h"
 
+#include "editor/ReadableColour.h"
+
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetMessages.h"
@@ -255,8 +257,10 @@ void PresetPanel::resized()
             button->setLookAndFeel(&lookAndFeel);
         button->setColour(juce::TextButton::buttonColourId, lookAndFeel.clearColour);
         button->setColour(juce::ComboBox::outlineColourId, lookAndFeel.clearColour);
-        button->setColour(juce::TextButton::textColourOnId, lookAndFeel.labelTextColour);
-        button->setColour(juce::TextButton::textColourOffId, lookAndFeel.labelTextColour);
+        // Readable on the strip's theme colour they lie on.
+        const juce::Colour text = readableOn(lookAndFeel.labelTextColour, themeColour);
+        button->setColour(juce::TextButton::textColourOnId, text);
+        button->setColour(juce::TextButton::textColourOffId, text);
     }
     previousButton.setHelpText("previous Preset");
 }

@@ -4,12 +4,18 @@
 // (editor-<theme>-<width>x<height>.png) for a person to look at, and probed
 // where the painting must show a colour whatever the font draws: the
 // background, the panels, the tabs, the black boxes and the Drive light; at
-// the in-between size also the pan knob's body and the knobs' bases.
+// the in-between size also the pan knob's body and the knobs' bases. Every
+// text's contrast on what it is drawn on, measured in the rendered pixels
+// in every theme, is written to editor-contrast.txt.
 #include "EditorFixture.h"
 #include "../PixelProbe.h"
 #include "../SnapshotPng.h"
+#include "editor/ReadableColour.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -266,4 +272,200 @@ TEST_F(EditorTest, EveryCaptionsTextStaysInsideIt)
         }
         EXPECT_GE(captions, 25);
     }
+}
+
+// Every text the editor and its preset strip show, in every theme and in the
+// track styles on a white, a black, a mid-grey and a yellow track, with the
+// switches off and on and with the other tab of each tab row shown, measured
+// in the rendered pixels: the component's area is rendered with its text and
+// without it, and of the pixels the text changes the greatest contrast
+// between what it drew and what lay there is the text's contrast. The popup
+// menus of the boxes are rendered from their look-and-feel the same way.
+// Every text reaches 3:1. The measured ratios are written to
+// editor-contrast.txt in the build tree for a person to look at.
+namespace
+{
+// The contrast of a text as drawn: the greatest over the pixels it changes.
+struct TextContrast
+{
+    double ratio = 1.0;
+    int pixels = 0;
+};
+
+TextContrast contrastOfText(const juce::Image& with, const juce::Image& without)
+{
+    TextContrast measured;
+    for (int y = 0; y < with.getHeight(); ++y)
+    {
+        for (int x = 0; x < with.getWidth(); ++x)
+        {
+            const juce::Colour drawn = with.getPixelAt(x, y);
+            const juce::Colour under = without.getPixelAt(x, y);
+            if (drawn == under)
+                continue;
+            ++measured.pixels;
+            measured.ratio = std::max(measured.ratio, contrastRatio(drawn, under));
+        }
+    }
+    return measured;
+}
+
+// A shown text of a component, with what takes it away and what puts it back.
+struct ShownText
+{
+    juce::String text;
+    std::function<void()> remove, restore;
+};
+
+ShownText shownTextOf(juce::Component& component)
+{
+    if (auto* label = dynamic_cast<juce::Label*>(&component))
+    {
+        const juce::String text = label->getText();
+        return {text, [label] { label->setText(" ", juce::dontSendNotification); },
+                [label, text] { label->setText(text, juce::dontSendNotification); }};
+    }
+    if (auto* button = dynamic_cast<juce::Button*>(&component))
+    {
+        const juce::String text = button->getButtonText();
+        return {text, [button] { button->setButtonText({}); }, [button, text] { button->setButtonText(text); }};
+    }
+    if (auto* knob = dynamic_cast<juce::Slider*>(&component))
+    {
+        // The style words stay; a blank remainder takes the number's place.
+        const juce::String suffix = knob->getTextValueSuffix();
+        juce::StringArray words;
+        for (const char* word : {"INVERT", "Dual", "CROSS", "ROUND"})
+            if (suffix.contains(word))
+                words.add(word);
+        const juce::String blank = words.joinIntoString(", ") + " ";
+        return {knobValueText(*knob), [knob, blank] { knob->setTextValueSuffix(blank); },
+                [knob, suffix] { knob->setTextValueSuffix(suffix); }};
+    }
+    return {};
+}
+
+// The visible components under a component, children before their own
+// children, in painting order.
+void collectShown(juce::Component& parent, std::vector<juce::Component*>& shown)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (!child->isVisible() || child->getWidth() == 0 || child->getHeight() == 0)
+            continue;
+        shown.push_back(child);
+        collectShown(*child, shown);
+    }
+}
+
+struct ContrastConfig
+{
+    const char* theme;
+    juce::uint32 trackColour;
+};
+} // namespace
+
+TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
+{
+    std::vector<ContrastConfig> configs;
+    for (const char* theme : {"Valdorian", "Light", "Dark", "Blue Light", "Blue Dark", "Nature", "Green Light",
+                              "Green Dark", "Red Light", "Red Dark", "Royal", "Purple Light", "Purple Dark"})
+        configs.push_back({theme, 0xff8a3c9e});
+    for (const char* theme : {"Track Light", "Track Dark"})
+        for (const juce::uint32 track : {0xffffffffu, 0xff000000u, 0xff808080u, 0xffffff00u})
+            configs.push_back({theme, track});
+
+    // Switches off; on; on, with the second oscillator and its envelopes shown.
+    const char* const states[] = {"unlit", "lit", "lit, other tabs"};
+    const char* const switches[] = {"Drive", "AAOscASync", "OscBSync", "AACombo"};
+
+    juce::String table;
+    int failing = 0;
+    for (const ContrastConfig& config : configs)
+    {
+        processor = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+        processor->updateTrackProperties({"Track", juce::Colour(config.trackColour)});
+        processor->themeName.set(config.theme);
+        GUI& gui = openIn(juce::PluginHostType::JUCEPluginHost);
+        gui.setSize(1880, 1060);
+        const juce::String themeName = juce::String(config.theme)
+                                       + (juce::String(config.theme).startsWith("Track")
+                                              ? " on " + juce::Colour(config.trackColour).toDisplayString(false)
+                                              : juce::String());
+
+        for (int state = 0; state < 3; ++state)
+        {
+            for (const char* id : switches)
+                setHostValue(*processor, id, state == 0 ? 0.0f : 1.0f);
+            if (state == 2)
+            {
+                GUIProbe::oscTab(gui, 1).triggerClick();
+                dispatchPendingMessages();
+                GUIProbe::envelopePageBox(gui).setSelectedId(3, juce::sendNotificationSync);
+            }
+            dispatchPendingMessages();
+
+            std::vector<juce::Component*> shown;
+            collectShown(gui, shown);
+            int measuredTexts = 0;
+            std::set<juce::LookAndFeel*> menuLooks;
+            for (juce::Component* component : shown)
+            {
+                if (auto* box = dynamic_cast<juce::ComboBox*>(component))
+                    menuLooks.insert(&box->getLookAndFeel());
+                if (!component->isEnabled())
+                    continue;
+                ShownText shownText = shownTextOf(*component);
+                if (shownText.text.trim().isEmpty())
+                    continue;
+
+                const juce::Rectangle<int> area =
+                    gui.getLocalArea(component, component->getLocalBounds()).expanded(1).getIntersection(
+                        gui.getLocalBounds());
+                const juce::Image with = gui.createComponentSnapshot(area, true, 1.0f);
+                shownText.remove();
+                const juce::Image without = gui.createComponentSnapshot(area, true, 1.0f);
+                shownText.restore();
+
+                const TextContrast measured = contrastOfText(with, without);
+                if (measured.pixels == 0)
+                    continue; // a text drawn in a transparent colour: the theme selector's face
+                ++measuredTexts;
+                const juce::String what = shownText.text.replace("\n", "") + " ("
+                                          + component->getBounds().getPosition().toString() + ")";
+                table << themeName << " | " << states[state] << " | " << what << " | "
+                      << juce::String(measured.ratio, 2) << "\n";
+                if (measured.ratio < minimumTextContrast)
+                    ++failing;
+                EXPECT_GE(measured.ratio, minimumTextContrast) << themeName << ", " << states[state] << ": " << what;
+            }
+            EXPECT_GE(measuredTexts, 40) << themeName << ", " << states[state];
+
+            // The boxes' popup menus, an item plain and highlighted.
+            for (juce::LookAndFeel* look : menuLooks)
+            {
+                for (const bool highlighted : {false, true})
+                {
+                    const auto render = [look, highlighted](const juce::String& text) {
+                        juce::Image image(juce::Image::ARGB, 300, 40, true);
+                        juce::Graphics g(image);
+                        look->drawPopupMenuBackground(g, 300, 40);
+                        look->drawPopupMenuItem(g, {0, 0, 300, 40}, false, true, highlighted, false, false, text, {},
+                                                nullptr, nullptr);
+                        return image;
+                    };
+                    const TextContrast measured = contrastOfText(render("Loop 1/16"), render({}));
+                    const juce::String what = highlighted ? "highlighted menu item" : "menu item";
+                    table << themeName << " | " << states[state] << " | " << what << " | "
+                          << juce::String(measured.ratio, 2) << "\n";
+                    EXPECT_GT(measured.pixels, 20);
+                    EXPECT_GE(measured.ratio, minimumTextContrast) << themeName << ": " << what;
+                }
+            }
+        }
+    }
+
+    const juce::File file = juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile("editor-contrast.txt");
+    EXPECT_TRUE(file.replaceWithText(table)) << file.getFullPathName();
+    EXPECT_EQ(failing, 0);
 }

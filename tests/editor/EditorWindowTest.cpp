@@ -322,3 +322,18 @@ TEST_F(EditorTest, LinksLeadToFixedPlaceholdersThatAShellTakesAsTheyAre)
         EXPECT_EQ(link->getTooltip(), target);
     }
 }
+
+// The Drive caption lies over its switch (its text over the switch's fill)
+// and lets the mouse through to the switch.
+TEST_F(EditorTest, TheDriveCaptionLetsTheMouseThroughToItsSwitch)
+{
+    GUI& gui = openAt("Dark", 1880);
+    gui.setVisible(true); // as a host shows it
+    juce::ToggleButton& drive = GUIProbe::driveToggle(gui);
+    juce::Label& caption = GUIProbe::driveCaption(gui);
+    EXPECT_GT(gui.getIndexOfChildComponent(&caption), gui.getIndexOfChildComponent(&drive));
+    const juce::Rectangle<int> area = gui.getLocalArea(&drive, drive.getLocalBounds());
+    for (const juce::Point<int> p :
+         {area.getCentre(), area.getTopLeft().translated(3, 3), area.getBottomRight().translated(-3, -3)})
+        EXPECT_EQ(gui.getComponentAt(p), &drive) << p.toString();
+}

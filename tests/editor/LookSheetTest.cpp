@@ -5,6 +5,7 @@
 // other to look-sheet.png in the build tree for a person to look at.
 // Also: the text a knob shows, the slider layout and the knob text box.
 #include "editor/OtherLookAndFeel.h"
+#include "editor/ReadableColour.h"
 #include "../SnapshotPng.h"
 #include "../PixelProbe.h"
 
@@ -229,14 +230,27 @@ void probeSheet(LookSheet& sheet, const juce::Image& image)
 
     // Popup items: no highlight box (the highlighted item only changes its
     // text colour), no tick, a white separator line in the middle and 5
-    // pixels in, an arrow at the right of an item with a sub-menu.
+    // pixels in, an arrow at the right of an item with a sub-menu. The texts
+    // are readable on the menu's background: under "Track Dark" its black
+    // menu text is not, and takes a light grey, and its grey highlighted text
+    // would take the same and takes white.
     const auto area = [](Item which) { return itemSetups[which].area; };
-    const juce::Colour menuText = lf.findColour(juce::PopupMenu::textColourId);
-    const juce::Colour highlightedText = lf.findColour(juce::PopupMenu::highlightedTextColourId);
+    const juce::Colour menu = lf.findColour(juce::PopupMenu::backgroundColourId);
+    const juce::Colour menuText = readableOn(lf.findColour(juce::PopupMenu::textColourId), menu);
+    const juce::Colour highlightedText = lf.isTrackStyle && menu == juce::Colour(0xff555555)
+                                             ? juce::Colours::white
+                                             : lf.findColour(juce::PopupMenu::highlightedTextColourId);
+    EXPECT_GE(contrastRatio(menuText, menu), minimumTextContrast);
+    EXPECT_GE(contrastRatio(highlightedText, menu), minimumTextContrast);
+    EXPECT_GE(contrastRatio(highlightedText, menuText), 1.5);
     EXPECT_TRUE(colourAt(image, area(highlightedItem).getPosition() + juce::Point<int>(2, 2), sheetBackground));
     EXPECT_GT(countNear(image, area(plainItem), menuText), 10);
     EXPECT_GT(countNear(image, area(highlightedItem), highlightedText), 10);
-    EXPECT_EQ(countNear(image, area(highlightedItem), menuText), 0);
+    EXPECT_EQ(countNear(image, area(plainItem), highlightedText), 0);
+    if (!lf.isTrackStyle) // under "Track Dark" the white's smoothed edges pass through the plain items' grey
+    {
+        EXPECT_EQ(countNear(image, area(highlightedItem), menuText), 0);
+    }
 
     int differing = 0;
     for (int y = 0; y < area(plainItem).getHeight(); ++y)
