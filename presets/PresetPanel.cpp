@@ -194,12 +194,16 @@ void PresetPanel::addImageButton(juce::ImageButton& button, const void* pngData,
     imageButtonColours.add(colour);
 }
 
+// The themed icons lie on the strip's black, the folder on the theme colour:
+// each is drawn readable on what it lies on (the "INIT" icon is a word).
 void PresetPanel::recolourImageButtons()
 {
     for (int i = 0; i < imageButtons.size(); ++i)
     {
         const juce::Colour colour = imageButtonColours[i];
-        setIcon(*imageButtons[i], imageButtons[i]->getNormalImage(), colour == themedIcon ? themeColour : colour);
+        setIcon(*imageButtons[i], imageButtons[i]->getNormalImage(),
+                colour == themedIcon ? readableOn(themeColour, juce::Colour(0xff000000))
+                                     : readableOn(colour, themeColour));
     }
 }
 

@@ -274,10 +274,10 @@ TEST_F(EditorTest, EveryCaptionsTextStaysInsideIt)
     }
 }
 
-// Every text the editor and its preset strip show, in every theme and in the
-// track styles on a white, a black, a mid-grey and a yellow track, with the
-// switches off and on and with the other tab of each tab row shown, measured
-// in the rendered pixels: the component's area is rendered with its text and
+// Every text the editor and its preset strip show (the strip's icons too),
+// in every theme and in the track styles on a white, a black, a mid-grey and
+// a yellow track, with the switches off and on and with the other tab of each
+// tab row shown, measured in the rendered pixels: the component's area is rendered with its text and
 // without it, and of the pixels the text changes the greatest contrast
 // between what it drew and what lay there is the text's contrast. The popup
 // menus of the boxes are rendered from their look-and-feel the same way.
@@ -324,6 +324,11 @@ ShownText shownTextOf(juce::Component& component)
         const juce::String text = label->getText();
         return {text, [label] { label->setText(" ", juce::dontSendNotification); },
                 [label, text] { label->setText(text, juce::dontSendNotification); }};
+    }
+    if (auto* icon = dynamic_cast<juce::ImageButton*>(&component))
+    {
+        // An icon of the preset strip ("INIT" is a word): it draws nothing else.
+        return {"icon", [icon] { icon->setVisible(false); }, [icon] { icon->setVisible(true); }};
     }
     if (auto* button = dynamic_cast<juce::Button*>(&component))
     {

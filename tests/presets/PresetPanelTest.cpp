@@ -7,6 +7,7 @@
 // track styles go to preset-strip.png in the build tree.
 #include "presets/PresetPanel.h"
 
+#include "editor/ReadableColour.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetMessages.h"
 #include "processor/ProcessorProbe.h"
@@ -1168,8 +1169,15 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
             const juce::Image icon = embedded(resource);
             juce::Button& b = dynamic_cast<juce::Button&>(Probe::child(strip(), button));
             const juce::Colour normal = iconColour(image, b.getBounds(), icon);
-            EXPECT_TRUE(isNear(normal, juce::String(button) == "folder" ? juce::Colour(0xff000000) : bar, 2))
-                << normal.toDisplayString(true);
+            // The theme colour on the strip's black, the black folder on the
+            // theme colour, each readable on what it lies on ("Blue Dark"
+            // gives the strip a grey too dark for either).
+            const juce::Colour drawn = juce::String(button) == "folder"
+                                           ? readableOn(juce::Colour(0xff000000), bar)
+                                           : readableOn(bar, juce::Colour(0xff000000));
+            EXPECT_TRUE(isNear(normal, drawn, 2)) << normal.toDisplayString(true);
+            EXPECT_GE(contrastRatio(drawn, juce::String(button) == "folder" ? bar : juce::Colour(0xff000000)),
+                      minimumTextContrast);
 
             b.setState(juce::Button::buttonOver);
             const juce::Image hovered = strip().createComponentSnapshot(strip().getLocalBounds(), true, 1.0f);
@@ -1177,7 +1185,7 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
             const float over = iconColour(hovered, b.getBounds(), icon).getBrightness();
             if (normal.getBrightness() >= 0.5f)
             {
-                EXPECT_LT(over, normal.getBrightness() - 0.2f);
+                EXPECT_LT(over, normal.getBrightness() * 0.75f);
             }
             else
             {
