@@ -479,6 +479,7 @@ void GUI::setTextBackdrops()
 {
     if (!isConstructed)
         return; // the first layout sets them
+
     const juce::Colour panel = lookAndFeel.menuBackgroundColour;
     const juce::Colour black(0xff000000);
     const auto tab = [this, panel](bool isOn) { return isOn ? panel : lookAndFeel.knobFillColour; };
@@ -486,11 +487,8 @@ void GUI::setTextBackdrops()
     for (juce::Component* child : getChildren())
         if (auto* caption = dynamic_cast<Caption*>(child))
             caption->setColour(backdropColourId, panel);
-    for (juce::Label* onBlack : {static_cast<juce::Label*>(&lowPassMark), static_cast<juce::Label*>(&highPassMark),
-                                 static_cast<juce::Label*>(&envelopePageTitle), static_cast<juce::Label*>(&filterTitle),
-                                 static_cast<juce::Label*>(&ampTitle), static_cast<juce::Label*>(&oscPanelTitles[0]),
-                                 static_cast<juce::Label*>(&filterEnvelope.amount.caption),
-                                 static_cast<juce::Label*>(&ampEnvelope.amount.caption)})
+    for (Caption* onBlack : {&lowPassMark, &highPassMark, &envelopePageTitle, &filterTitle, &ampTitle,
+                             &oscPanelTitles[0], &filterEnvelope.amount.caption, &ampEnvelope.amount.caption})
         onBlack->setColour(backdropColourId, black);
 
     const juce::Colour driveLight =

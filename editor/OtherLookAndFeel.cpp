@@ -206,8 +206,8 @@ void OtherLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangl
         return;
     }
 
-    // Plain items: no highlight box, no tick and no icon column.
-    // The texts readable on the menu's background. Where that brings the
+    // Plain items: no highlight box, no tick and no icon column; the texts
+    // readable on the menu's background. Where that brings the
     // highlighted text to look like the others (under "Track Dark" its grey
     // and the black of the others take the same lighter grey), it goes on to
     // white or black, whichever stands out more on the menu, so that the item
@@ -325,7 +325,8 @@ void OtherLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& la
     if (fill.isOpaque())
         label.setColour(juce::Label::textColourId, readableOn(text, fill));
     else if (box.isColourSpecified(backdropColourId))
-        label.setColour(juce::Label::textColourId, readableOn(text, box.findColour(backdropColourId).overlaidWith(fill)));
+        label.setColour(juce::Label::textColourId,
+                        readableOn(text, box.findColour(backdropColourId).overlaidWith(fill)));
 }
 
 //==============================================================================

@@ -190,7 +190,8 @@ TEST(ReadableText, AColourShortOfThreeTakesTheNearestOfItsHueThatReachesIt)
         float nearest = 2.0f;
         for (int step = 1; step <= 1000 && nearest > 1.0f; ++step)
         {
-            for (const float lightness : {from + 0.001f * static_cast<float>(step), from - 0.001f * static_cast<float>(step)})
+            const float by = 0.001f * static_cast<float>(step);
+            for (const float lightness : {from + by, from - by})
                 if (lightness >= 0.0f && lightness <= 1.0f && nearest > 1.0f
                     && contrastRatio(text.withLightness(lightness), background) >= 3.0 * 1.03)
                     nearest = lightness;
