@@ -388,6 +388,7 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
     int failing = 0;
     for (const ContrastConfig& config : configs)
     {
+        close(); // before its processor goes
         processor = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
         processor->updateTrackProperties({"Track", juce::Colour(config.trackColour)});
         processor->themeName.set(config.theme);
