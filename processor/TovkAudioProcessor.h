@@ -168,7 +168,9 @@ private:
 
     // MIDI to voices (VoiceAssignment.cpp).
     void handleMidi(const juce::MidiBuffer& midiMessages);
+    void releaseShortNotes();
     void activatePendingNotes();
+    void releaseSlot(int slot);
     void noteOn(int note, int velocity);
     void noteOff(int note);
     void compactVoices();
@@ -221,6 +223,23 @@ private:
     float pendingVelocities[noteSlots] = {};
     float voiceNotes[noteSlots] = {};
     float voiceVelocities[noteSlots] = {};
+    // A note released before the engine has heard it: its key went up while
+    // it was pending (pendingRelease), or in the block whose start gave it
+    // its voice (startedThisBlock). It keeps its voice through one block and
+    // is released at the next block start (releaseAtBlockStart); the voice
+    // it leaves stays free for that block (restingVoice), so that the next
+    // note on it starts afresh.
+    enum PendingRelease : juce::uint8
+    {
+        keyHeld,
+        keyReleased,
+        keyReleasedAndWaited // found no voice once, while one was resting
+    };
+    PendingRelease pendingRelease[noteSlots] = {};
+    bool startedThisBlock[noteSlots] = {};
+    bool releaseAtBlockStart[noteSlots] = {};
+    bool restingVoice[noteSlots] = {};
+    bool voicesResting = false;
 
     // The threads whose pass-through is open, one place each, with how many
     // updates each has open. No thread-local storage: in a module that a host

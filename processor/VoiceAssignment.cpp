@@ -2,12 +2,23 @@
 // until the next block makes it a voice; slots below the voice count drive
 // engine voices, higher ones hold notes waiting for a voice (no stealing).
 // A slot is free while its velocity is 0, so note number 0 never sounds.
+//
+// Every event acts at a block start. A note whose key goes up before the
+// engine has rendered it (in the block of its note-on, or in the block that
+// gives it its voice) still sounds for that one block and is released at the
+// next block start; its voice then stays free for a block, so that the next
+// note on it starts with its attack. Such a note that finds no voice is
+// dropped, unless a voice is only resting: then it tries again at the next
+// block start.
 #include "processor/TovkAudioProcessor.h"
+
+#include <algorithm>
 
 void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
 {
     const InternalParameterUpdate update(*this);
 
+    releaseShortNotes();
     if (notesPending)
         activatePendingNotes();
 
@@ -34,6 +45,31 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
             writeEngine(noteParamIndex + i, voiceNotes[i]);
         writeEngine(velocityParamIndex + i, voiceVelocities[i]);
     }
+    std::fill(std::begin(startedThisBlock), std::end(startedThisBlock), false);
+}
+
+// The short notes that sounded through the last block end here; the voices
+// that rested through it are free again.
+void TovkAudioProcessor::releaseShortNotes()
+{
+    bool changed = voicesResting;
+    std::fill(std::begin(restingVoice), std::end(restingVoice), false);
+    voicesResting = false;
+
+    for (int slot = 0; slot < noteSlots; ++slot)
+    {
+        if (!releaseAtBlockStart[slot])
+            continue;
+        if (slot < voiceCount)
+        {
+            restingVoice[slot] = true;
+            voicesResting = true;
+        }
+        releaseSlot(slot);
+        changed = true;
+    }
+    if (changed)
+        compactVoices();
 }
 
 // The notes that arrived in the last block become voices (or wait for one).
@@ -55,8 +91,12 @@ void TovkAudioProcessor::activatePendingNotes()
 
         voiceNotes[i] = pendingNotes[i];
         voiceVelocities[i] = pendingVelocities[i];
+        startedThisBlock[i] = true;
+        releaseAtBlockStart[i] = pendingRelease[i] != keyHeld;
         pendingNotes[i] = 0.0f;
         pendingVelocities[i] = 0.0f;
+        // pendingRelease stays: the loop below reads it for the notes left
+        // waiting, which keep their slots; a note-on into the slot sets it anew.
 
         if (i < voiceCount)
         {
@@ -67,6 +107,22 @@ void TovkAudioProcessor::activatePendingNotes()
 
     notesPending = false;
     compactVoices();
+
+    // A note already released that found no voice: it waits once for a
+    // resting voice, or it is dropped.
+    for (int slot = voiceCount; slot < noteSlots; ++slot)
+    {
+        if (!releaseAtBlockStart[slot])
+            continue;
+        if (voicesResting && pendingRelease[slot] == keyReleased)
+        {
+            pendingNotes[slot] = voiceNotes[slot];
+            pendingVelocities[slot] = voiceVelocities[slot];
+            pendingRelease[slot] = keyReleasedAndWaited;
+            notesPending = true;
+        }
+        releaseSlot(slot);
+    }
 }
 
 void TovkAudioProcessor::noteOn(int note, int velocity)
@@ -74,18 +130,19 @@ void TovkAudioProcessor::noteOn(int note, int velocity)
     notesPending = true;
     for (int slot = 0; slot < noteSlots; ++slot)
     {
-        if (voiceNotes[slot] == 0.0f && pendingNotes[slot] == 0.0f)
+        if (voiceNotes[slot] == 0.0f && pendingNotes[slot] == 0.0f && !restingVoice[slot])
         {
             pendingNotes[slot] = static_cast<float>(note);
             pendingVelocities[slot] = static_cast<float>(velocity);
+            pendingRelease[slot] = keyHeld;
             break;
         }
     }
     compactVoices();
 }
 
-// Releases every slot of the note; its engine note stays, so the release
-// sounds at its pitch.
+// Releases every slot of the note, but lets a note the engine has not yet
+// rendered sound for one block first.
 void TovkAudioProcessor::noteOff(int note)
 {
     const float released = static_cast<float>(note);
@@ -93,27 +150,35 @@ void TovkAudioProcessor::noteOff(int note)
     {
         if (voiceNotes[slot] == released)
         {
-            if (slot < voiceSlotCount)
-                writeEngine(velocityParamIndex + slot, 0.0f);
-            voiceNotes[slot] = 0.0f;
-            voiceVelocities[slot] = 0.0f;
+            if (startedThisBlock[slot] && slot < voiceCount)
+                releaseAtBlockStart[slot] = true;
+            else
+                releaseSlot(slot);
         }
-        if (pendingNotes[slot] == released)
-        {
-            pendingNotes[slot] = 0.0f;
-            pendingVelocities[slot] = 0.0f;
-        }
+        if (pendingNotes[slot] == released && note != 0 && pendingRelease[slot] == keyHeld)
+            pendingRelease[slot] = keyReleased;
     }
     compactVoices();
 }
 
+// Frees a slot; its engine note stays, so the release sounds at its pitch.
+void TovkAudioProcessor::releaseSlot(int slot)
+{
+    if (slot < voiceSlotCount)
+        writeEngine(velocityParamIndex + slot, 0.0f);
+    voiceNotes[slot] = 0.0f;
+    voiceVelocities[slot] = 0.0f;
+    startedThisBlock[slot] = false;
+    releaseAtBlockStart[slot] = false;
+}
+
 // Each free voice takes the waiting note in the lowest slot, so that either
-// every voice is held or no note waits.
+// every voice is held (or resting) or no note waits.
 void TovkAudioProcessor::compactVoices()
 {
     for (int j = 0; j < voiceCount; ++j)
     {
-        if (voiceVelocities[j] != 0.0f)
+        if (voiceVelocities[j] != 0.0f || restingVoice[j])
             continue;
         for (int k = voiceCount; k < noteSlots; ++k)
         {
@@ -121,8 +186,12 @@ void TovkAudioProcessor::compactVoices()
             {
                 voiceNotes[j] = voiceNotes[k];
                 voiceVelocities[j] = voiceVelocities[k];
+                startedThisBlock[j] = startedThisBlock[k];
+                releaseAtBlockStart[j] = releaseAtBlockStart[k];
                 voiceNotes[k] = 0.0f;
                 voiceVelocities[k] = 0.0f;
+                startedThisBlock[k] = false;
+                releaseAtBlockStart[k] = false;
                 break;
             }
         }

@@ -219,6 +219,37 @@ TEST_F(HostedPlugin, AReleasedNoteDecaysToSilence)
     EXPECT_TRUE(std::all_of(tail, sound.end(), [](float s) { return s == 0.0f; }));
 }
 
+// Notes far shorter than a block each sound: a note whose key goes up before
+// the plug-in has rendered it still plays for one block, then releases.
+TEST_F(HostedPlugin, NotesShorterThanABlockEachSound)
+{
+    constexpr double shortRate = 48000.0;
+    constexpr int length = 240;  // 5 ms
+    constexpr int spacing = 9600; // 200 ms from one note-on to the next
+    for (const int size : { 512, 2048 })
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << size);
+        Session session(createInstance(shortRate, size));
+        ASSERT_NE(session.instance, nullptr);
+        session.prepare(shortRate, size);
+
+        std::vector<Event> notes;
+        for (int n = 0; n < 8; ++n)
+        {
+            const int start = 300 + n * spacing; // anywhere inside a block
+            notes.push_back({ start, on(60 + n) });
+            notes.push_back({ start + length, off(60 + n) });
+        }
+        const std::vector<float> sound = render(*session.instance, 8 * spacing, size, notes);
+
+        for (int n = 0; n < 8; ++n)
+        {
+            SCOPED_TRACE(testing::Message() << "note " << n);
+            EXPECT_GT(rms(sound, static_cast<size_t>(300 + n * spacing), spacing - 300), 0.005);
+        }
+    }
+}
+
 // The wheel bends by up to a semitone each way.
 TEST_F(HostedPlugin, ThePitchWheelMovesThePitchByItsRange)
 {
