@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -414,11 +415,15 @@ int32_t SynthEngine::perform(SynthEngine* engine, double* const* inputs, double*
         return noError;
     }
 
-    if (e.linesMissing)
+    // At a rate that is not a positive, finite number no kernel has a
+    // meaning: a shifter's window would not be a length, nor its ring the
+    // one that window needs.
+    const bool usableRate = e.rate > 0.0 && e.rate <= std::numeric_limits<double>::max();
+    if (e.linesMissing || !usableRate)
     {
         for (int32_t f = 0; f < frames; ++f)
             outputs[0][f] = outputs[1][f] = 0.0;
-        return missingBuffer;
+        return usableRate ? missingBuffer : unusableRate;
     }
 
     if (frames <= longestSingleCall)

@@ -179,6 +179,8 @@ void SynthEngine::setSampleRate(SynthEngine* engine, double sampleRate, int32_t 
     engine->vectorSize = vectorSize;
     engine->rate = sampleRate;
     engine->invRate = divideOrZero(1.0, sampleRate);
+    if (!playsAt(sampleRate))
+        std::fputs("sample rate out of range\n", stderr);
     fitLines(engine, sampleRate, true);
 }
 

@@ -120,6 +120,18 @@ struct SynthEngine
     static constexpr int32_t noError = 0;
     static constexpr int32_t budgetExhausted = 100;
     static constexpr int32_t missingBuffer = 101;
+    static constexpr int32_t unusableRate = 102; // the rate is not a positive, finite number
+
+    // The rates the engine plays soundly at, both included. Below the lowest,
+    // the envelopes' sustain smoothing (a step of 1 / (20 ms in samples))
+    // overshoots by more than its distance and runs away to infinity; above
+    // the highest, the detune shifters' 100 ms window no longer fits the
+    // longest delay. At a rate outside, setSampleRate prints "sample rate
+    // out of range"; perform still renders at any positive, finite rate,
+    // and gives silence and unusableRate at any other.
+    static constexpr double lowestRate = 25.0;
+    static constexpr double highestRate = DelayBuffer::longestDelay * 10.0; // 882 kHz
+    static bool playsAt(double sampleRate) { return sampleRate >= lowestRate && sampleRate <= highestRate; }
 
     // Lifecycle. create returns null when memory cannot be had; it then
     // prints what failed and keeps nothing.
@@ -128,7 +140,7 @@ struct SynthEngine
     static void reset(SynthEngine* engine, double sampleRate, int32_t vectorSize);
     static void resetState(SynthEngine* engine);
     // Also gives the lines rings for the new rate (see fitLines): it may
-    // allocate, so it is never called while perform runs.
+    // allocate and print, so it is never called while perform runs.
     static void setSampleRate(SynthEngine* engine, double sampleRate, int32_t vectorSize);
     static void destroy(SynthEngine* engine);
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -312,6 +314,80 @@ TEST(LifecycleMemory, RatesThatAreNotPositiveNumbersKeepTheRings)
         detunedChord(e);
         for (double x : renderLeft(e, 4096))
             ASSERT_TRUE(std::isfinite(x)) << rate;
+        SynthEngine::destroy(e);
+    }
+}
+
+// The engine plays soundly from 25 Hz to 882 kHz, and says so of a rate
+// outside when it is set. At a rate that is not a positive, finite number it
+// renders silence and unusableRate, and its shifters latch no window, so
+// that back at a rate it plays at, it plays on as it was.
+TEST(LifecycleRates, OutsideTheRatesItPlaysAtTheEngineSaysSoAndRendersNothingMeaningless)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double rate;
+        bool plays;
+        bool renders; // perform runs the kernels
+    } cases[] = { { nan, false, false },     { -inf, false, false },     { -48000.0, false, false },
+                  { 0.0, false, false },     { 1.0e-3, false, true },    { 24.999, false, true },
+                  { 25.0, true, true },      { 48000.0, true, true },    { 882000.0, true, true },
+                  { 882000.5, false, true }, { 1.0e300, false, true },   { inf, false, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz");
+        EXPECT_EQ(SynthEngine::playsAt(c.rate), c.plays);
+
+        SynthEngine* e = SynthEngine::create(48000.0);
+        ASSERT_NE(e, nullptr);
+        testing::internal::CaptureStderr();
+        SynthEngine::setSampleRate(e, c.rate, 512);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.plays ? "" : "sample rate out of range\n");
+
+        if (!c.renders)
+        {
+            detunedChord(e); // the voices start at the unusable rate
+            int32_t result = 0;
+            const std::vector<double> silence = renderLeft(e, 4096, &result);
+            EXPECT_EQ(result, SynthEngine::unusableRate);
+            EXPECT_TRUE(std::all_of(silence.begin(), silence.end(), [](double x) { return x == 0.0; }));
+
+            SynthEngine::setSampleRate(e, 48000.0, 512);
+            const std::vector<double> sound = renderLeft(e, 8192, &result);
+            EXPECT_EQ(result, SynthEngine::noError);
+            EXPECT_TRUE(std::all_of(sound.begin(), sound.end(), [](double x) { return std::isfinite(x); }));
+            EXPECT_GT(*std::max_element(sound.begin(), sound.end()), 0.01);
+            for (const EngineVoice& voice : e->voices)
+                for (const DetuneShifter& shifter : voice.detune)
+                    for (const PitchShifter* pitch : { &shifter.down, &shifter.up })
+                        for (const ShifterTap& tap : pitch->taps)
+                            ASSERT_LE(tap.windowLength, PitchShifter::windowAt(48000.0));
+        }
+        SynthEngine::destroy(e);
+    }
+}
+
+// Right at the lowest rate and above it, a held chord stays finite: the
+// sustain smoothing overshoots its target there, but by less than its
+// distance, and settles.
+TEST(LifecycleRates, AtTheLowestRatesTheSoundStaysFinite)
+{
+    for (const double rate : { 25.0, 26.0, 49.9 })
+    {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        SynthEngine* e = SynthEngine::create(48000.0);
+        ASSERT_NE(e, nullptr);
+        SynthEngine::setSampleRate(e, rate, 512);
+        detunedChord(e);
+        int32_t result = 0;
+        const std::vector<double> sound = renderLeft(e, 12288, &result);
+        EXPECT_EQ(result, SynthEngine::noError);
+        EXPECT_TRUE(std::all_of(sound.begin(), sound.end(), [](double x) { return std::isfinite(x); }));
+        EXPECT_TRUE(std::any_of(sound.begin(), sound.end(), [](double x) { return x != 0.0; }));
         SynthEngine::destroy(e);
     }
 }
