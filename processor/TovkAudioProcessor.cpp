@@ -181,9 +181,13 @@ const juce::String TovkAudioProcessor::getName() const
     return "Quelbar";
 }
 
+// At a rate the engine does not play at, the engine says so and the
+// instrument stays silent, its notes still followed, until it is prepared at
+// one it plays at.
 void TovkAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     SynthEngine::setSampleRate(engineState.get(), sampleRate, samplesPerBlock);
+    rateIsPlayable = SynthEngine::playsAt(sampleRate);
 
     if (samplesPerBlock <= allocatedBlockSize)
         return;
@@ -309,7 +313,9 @@ void TovkAudioProcessor::resendTempoDependentChoices()
 
 // The engine over the block, in slices of at most the prepared size. The first
 // two output channels carry its left and right output, further ones are
-// cleared; a slice whose perform fails comes out silent.
+// cleared. A slice comes out silent when the engine does not play at the
+// rate, when its perform fails, or when a sample is not a finite number in
+// single precision: the host never gets one.
 void TovkAudioProcessor::renderEngine(juce::AudioBuffer<float>& buffer)
 {
     const int frames = buffer.getNumSamples();
@@ -318,17 +324,21 @@ void TovkAudioProcessor::renderEngine(juce::AudioBuffer<float>& buffer)
     for (int start = 0; start < frames; start += allocatedBlockSize)
     {
         const int length = std::min(allocatedBlockSize, frames - start);
-        const bool rendered =
-            SynthEngine::perform(engineState.get(), engineInputs, engineOutputs, length) == SynthEngine::noError;
+        bool sounding = rateIsPlayable
+            && SynthEngine::perform(engineState.get(), engineInputs, engineOutputs, length) == SynthEngine::noError;
 
-        for (int channel = 0; channel < channels; ++channel)
+        for (int channel = 0; channel < std::min(channels, 2) && sounding; ++channel)
         {
             float* out = buffer.getWritePointer(channel, start);
-            if (rendered && channel < 2)
-                for (int i = 0; i < length; ++i)
-                    out[i] = static_cast<float>(engineOutputs[channel][i]);
-            else
-                std::fill(out, out + length, 0.0f);
+            for (int i = 0; i < length; ++i)
+                out[i] = static_cast<float>(engineOutputs[channel][i]);
+            sounding = std::all_of(out, out + length, [](float s) { return std::isfinite(s); });
+        }
+
+        for (int channel = sounding ? 2 : 0; channel < channels; ++channel)
+        {
+            float* out = buffer.getWritePointer(channel, start);
+            std::fill(out, out + length, 0.0f);
         }
     }
 }

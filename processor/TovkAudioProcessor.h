@@ -266,6 +266,10 @@ private:
     juce::StringArray programParameterIds; // the host IDs in layout order
     std::array<std::atomic<float>, hostParameterCount> lastParameterValues {}; // one per ID: the last value received
 
+    // Whether the engine plays at the rate of the last prepareToPlay
+    // (SynthEngine::playsAt); at any other the instrument is silent.
+    bool rateIsPlayable = false;
+
     // The engine's input (never filled) and its left and right output. They
     // exist from the first prepareToPlay on, start cleared and only ever grow.
     int allocatedBlockSize = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -247,6 +248,37 @@ TEST_F(HostedPlugin, NotesShorterThanABlockEachSound)
             SCOPED_TRACE(testing::Message() << "note " << n);
             EXPECT_GT(rms(sound, static_cast<size_t>(300 + n * spacing), spacing - 300), 0.005);
         }
+    }
+}
+
+// At a rate that a host should not give, but might, the instrument is silent
+// and says so once; at the rates it plays at, it sounds. Every sample is a
+// finite number (render checks each).
+TEST_F(HostedPlugin, SoundsOnlyAtTheRatesTheEnginePlaysAt)
+{
+    const struct
+    {
+        double rate;
+        bool plays;
+    } cases[] = { { 10.0, false },    { 24.0, false }, { 25.0, true },
+                  { 48000.0, true },  { 0.0, false },  { std::numeric_limits<double>::quiet_NaN(), false },
+                  { std::numeric_limits<double>::infinity(), false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz");
+        Session session(createInstance(48000.0, blockSize));
+        ASSERT_NE(session.instance, nullptr);
+
+        testing::internal::CaptureStderr();
+        session.prepare(c.rate, blockSize);
+        const std::vector<float> sound = render(*session.instance, 40 * blockSize, blockSize, { { 0, on(69) } });
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(isSilent(sound), !c.plays);
+        const std::string message = "sample rate out of range";
+        const size_t first = said.find(message);
+        EXPECT_EQ(first != std::string::npos, !c.plays) << said;
+        EXPECT_EQ(said.find(message, first == std::string::npos ? 0 : first + 1), std::string::npos) << said;
     }
 }
 

@@ -1,11 +1,13 @@
 // Block processing when the host misbehaves: blocks before preparation or
-// larger than prepared, an engine in error, unusable tempi, and a voice count
-// changed on another thread while the audio thread plays.
+// larger than prepared, an engine in error, rates the engine does not play
+// at, unusable tempi, and a voice count changed on another thread while the
+// audio thread plays.
 #include "ProcessorProbe.h"
 #include "../Silence.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -220,6 +223,92 @@ TEST(BlockProcessing, AnEngineErrorGivesSilentBlocks)
 // The tempo is taken only when the play head reports a finite one of at
 // least 1 beat per minute; a huge one is bounded before it becomes a whole
 // number. Synced times follow it (here a glide of a quarter bar, 60000 / tempo ms).
+// The engine plays at rates from 25 Hz to 882 kHz. At any other rate a host
+// might announce, the instrument is silent and the engine says so, once per
+// preparation; whatever the rate, every sample is a finite number.
+TEST(BlockProcessing, SoundsOnlyAtTheRatesTheEnginePlaysAt)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double rate;
+        bool plays;
+    } cases[] = { { 0.0, false },     { -48000.0, false }, { nan, false },    { inf, false },    { -inf, false },
+                  { 1.0, false },     { 10.0, false },     { 20.0, false },   { 24.0, false },   { 24.999, false },
+                  { 25.0, true },     { 44100.0, true },   { 48000.0, true }, { 96000.0, true }, { 192000.0, true },
+                  { 882000.0, true }, { 882001.0, false }, { 1.0e7, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz");
+        std::vector<float> out;
+        testing::internal::CaptureStderr();
+        {
+            PlayingProcessor p(512, c.rate);
+            p.block({ juce::MidiMessage::noteOn(1, 69, juce::uint8 { 100 }) });
+            for (int b = 0; b < 40; ++b)
+            {
+                const std::vector<float> block = p.block();
+                out.insert(out.end(), block.begin(), block.end());
+            }
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string message = "sample rate out of range";
+        int times = 0;
+        for (size_t at = said.find(message); at != std::string::npos; at = said.find(message, at + 1))
+            ++times;
+
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return std::isfinite(s); }));
+        EXPECT_EQ(isSilent(out), !c.plays);
+        EXPECT_EQ(times, c.plays ? 0 : 1);
+    }
+}
+
+// A slice in which the engine gives a sample that is not finite in single
+// precision comes out silent, without an allocation; the slices around it
+// carry the engine's output. The fixture: an engine moved behind the
+// processor's back to a rate at which its envelopes run away.
+TEST(BlockProcessing, ASliceWithANonFiniteSampleComesOutSilent)
+{
+    PlayingProcessor p(512, 48000.0);
+    p.block({ juce::MidiMessage::noteOn(1, 69, juce::uint8 { 100 }) });
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    const int allocationsBefore = allocations.load();
+    int silenced = 0, sounding = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        if (b == 4)
+            SynthEngine::setSampleRate(p.processor.engineState.get(), 10.0, 512);
+        {
+            const CountAllocations count;
+            p.processor.processBlock(buffer, midi);
+        }
+
+        const double* engineOutput[] = { TovkAudioProcessorProbe::leftOutput(p.processor),
+                                         TovkAudioProcessorProbe::rightOutput(p.processor) };
+        bool finite = true;
+        for (const double* channel : engineOutput)
+            for (int i = 0; i < 512; ++i)
+                finite = finite && std::isfinite(static_cast<float>(channel[i]));
+        if (!finite)
+        {
+            ++silenced;
+            EXPECT_TRUE(isSilent(buffer)) << "block " << b;
+            continue;
+        }
+        ++sounding;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ(buffer.getSample(c, i), static_cast<float>(engineOutput[c][i])) << "block " << b;
+    }
+    EXPECT_GT(silenced, 0);
+    EXPECT_GT(sounding, 0);
+    EXPECT_EQ(allocations.load(), allocationsBefore);
+}
+
 TEST(BlockProcessing, TakesOnlyUsableHostTempi)
 {
     PlayingProcessor p;

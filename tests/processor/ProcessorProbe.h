@@ -13,6 +13,7 @@ struct TovkAudioProcessorProbe
     static const juce::StringArray& programParameterIds(const TovkAudioProcessor& p) { return p.programParameterIds; }
     static int allocatedBlockSize(const TovkAudioProcessor& p) { return p.allocatedBlockSize; }
     static const double* leftOutput(const TovkAudioProcessor& p) { return p.engineOutputs[0]; }
+    static const double* rightOutput(const TovkAudioProcessor& p) { return p.engineOutputs[1]; }
     static int voiceCount(const TovkAudioProcessor& p) { return p.voiceCount; }
     // As if the instance had never been restored: the next restore is its first.
     static void forgetRestores(TovkAudioProcessor& p)
@@ -66,15 +67,15 @@ struct TempoPlayHead : juce::AudioPlayHead
     juce::Optional<double> bpm = 120.0;
 };
 
-// A processor prepared at 44100 Hz for blocks of `blockSize`, with a play head.
+// A processor prepared for blocks of `blockSize` at a rate, with a play head.
 class PlayingProcessor
 {
 public:
-    explicit PlayingProcessor(int blockSize = 32) : size(blockSize)
+    explicit PlayingProcessor(int blockSize = 32, double sampleRate = 44100.0) : size(blockSize)
     {
         processor.setPlayHead(&playHead);
         processor.enableAllBuses();
-        processor.prepareToPlay(44100.0, blockSize);
+        processor.prepareToPlay(sampleRate, blockSize);
     }
 
     // Sets a host parameter to a plain value (a choice by its item index), as
