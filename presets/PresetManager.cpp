@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "presets/DurableFile.h"
 #include "presets/PresetFiles.h"
 #include "processor/StateBlock.h"
 #include "processor/TovkAudioProcessor.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -270,26 +270,6 @@ bool meansDiskFull(const std::error_code& error)
     return error == std::errc::no_space_on_device;
 }
 
-// A file written whole, with the system's reason when it cannot be.
-std::error_code writeWholeFile(const fs::path& path, const void* data, size_t size)
-{
-    errno = 0;
-#if JUCE_WINDOWS
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-    const auto reason = [] { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); };
-    if (file == nullptr)
-        return reason();
-    std::error_code error;
-    if (std::fwrite(data, 1, size, file) != size || std::fflush(file) != 0)
-        error = reason();
-    if (std::fclose(file) != 0 && !error)
-        error = reason();
-    return error;
-}
-
 } // namespace
 
 PresetManager::PresetManager(TovkAudioProcessor& owner)
@@ -298,6 +278,7 @@ PresetManager::PresetManager(TovkAudioProcessor& owner)
       factoryFolder(rootFolder.getChildFile("Factory")),
       userFolder(rootFolder.getChildFile("User")),
       initPresetFile(rootFolder.getChildFile(initName).getChildFile(initName + presetExtension)),
+      fileCalls(&durable_file::systemCalls()),
       currentFolder(factoryFolder),
       currentPresetName(owner.getName())
 {
@@ -685,26 +666,22 @@ PresetManager::Problem PresetManager::writePresetFile(const juce::File& file)
 
     // Hidden, and not matching the preset wildcard, so that no scan lists it
     // while it is written (nor after a crash). The guard deletes it unless it
-    // has been renamed.
+    // has been renamed. Written, flushed to the disk and closed before one
+    // rename replaces the old file, and the folder flushed after it: a power
+    // cut at any moment leaves the old preset or the new one, whole. (A
+    // failure of that last flush comes after the old file has been replaced,
+    // and is answered as a failure all the same: the new one may not last.)
     const juce::File part = folder.getChildFile(".saving-" + juce::Uuid().toDashedString() + ".part");
     const juce::TemporaryFile temporary(file, part);
-    error = writeWholeFile(toPath(part), block.getData(), block.getSize());
-    if (error)
-        return meansNotWritable(error)                     ? Problem::folderNotWritable
-               : meansDiskFull(error)                      ? Problem::diskFull
-               : error == std::errc::no_such_file_or_directory ? Problem::folderMissing
-                                                           : Problem::notWritten;
-
-    // One rename replaces the old file. (juce::File's own move falls back to
-    // deleting the target and copying when the rename fails, which would
-    // also delete an empty folder of the target's name.)
-    fs::rename(toPath(part), toPath(file), error);
+    error = durable_file::replace(*fileCalls, toPath(file), toPath(part), block.getData(), block.getSize());
     if (!error)
         return Problem::none;
     if (meansNotWritable(error))
         return Problem::folderNotWritable;
     if (meansDiskFull(error))
         return Problem::diskFull;
+    if (error == std::errc::no_such_file_or_directory)
+        return Problem::folderMissing;
     if (isOneOf(error, { std::errc::is_a_directory, std::errc::directory_not_empty, std::errc::file_exists }))
         return Problem::folderInTheWay;
     if (error == std::errc::filename_too_long)
@@ -712,6 +689,11 @@ PresetManager::Problem PresetManager::writePresetFile(const juce::File& file)
     if (isOneOf(error, { std::errc::invalid_argument, std::errc::illegal_byte_sequence }))
         return Problem::nameRefused;
     return Problem::notWritten;
+}
+
+void PresetManager::setFileCalls(durable_file::FileCalls& calls)
+{
+    fileCalls = &calls;
 }
 
 void PresetManager::setPresetName(const juce::String& name)

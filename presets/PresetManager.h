@@ -21,6 +21,11 @@
 
 class TovkAudioProcessor;
 
+namespace durable_file
+{
+class FileCalls;
+}
+
 class PresetManager
 {
 public:
@@ -129,7 +134,9 @@ public:
     bool loadPresetByIndex(int index);
 
     // Saves the processor's state block as file, replacing an existing file
-    // in one step (written beside it first, then renamed over it). The name
+    // in one step (written beside it first and flushed to the disk, then
+    // renamed over it, and the folder flushed), so that a crash or a power
+    // cut leaves the old preset or the new one whole. The name
     // becomes the file's name before the state is taken, so that the block
     // carries it; after a save the current folder follows the file as after
     // a load. A file without a name does nothing. A name the lists would
@@ -142,6 +149,9 @@ public:
     // preset is not one that was never written. A path that is not absolute
     // answers false and puts back the folder that getSaveFolder remembered.
     bool savePreset(const juce::File& file, Problem* problem = nullptr);
+    // The calls a save writes through: the system's own, unless a test puts
+    // others in place (which must outlive the manager's saves).
+    void setFileCalls(durable_file::FileCalls& calls);
 
     // An empty name or "Untitled" becomes "Who stole that name?". A longer
     // name than longestPresetName characters (code points) is cut to that
@@ -181,6 +191,7 @@ private:
     const juce::File factoryFolder;
     const juce::File userFolder;
     const juce::File initPresetFile;
+    durable_file::FileCalls* fileCalls;
 
     // Guarded by lock.
     mutable std::mutex lock;

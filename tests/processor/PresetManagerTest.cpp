@@ -2,6 +2,7 @@
 // which folders may be browsed, loading (and refusing) preset files, saving
 // them safely, names, the Init preset and file names made from preset names.
 #include "presets/PresetManager.h"
+#include "presets/DurableFile.h"
 #include "processor/StateBlock.h"
 #include "ProcessorProbe.h"
 #include "StateBlockText.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +124,54 @@ juce::StringArray listedNames(const PresetManager& manager)
 {
     return names(manager.getPresetPaths());
 }
+
+// A save's file calls as the system makes them, each noted with the file
+// or folder it is about; the step named `failing` answers `failure` instead
+// (a failing close still closes).
+struct RecordedCalls : durable_file::FileCalls
+{
+    using Handle = durable_file::Handle;
+
+    std::error_code create(const fs::path& file, Handle& handle) override
+    {
+        return step("create", file, [&] { return FileCalls::create(file, handle); });
+    }
+    std::error_code write(Handle handle, const void* data, size_t size) override
+    {
+        written += size;
+        return step("write", {}, [&] { return FileCalls::write(handle, data, size); });
+    }
+    std::error_code flush(Handle handle) override
+    {
+        return step("flush", {}, [&] { return FileCalls::flush(handle); });
+    }
+    std::error_code close(Handle handle) override
+    {
+        const std::error_code closed = FileCalls::close(handle);
+        return step("close", {}, [&] { return closed; });
+    }
+    std::error_code rename(const fs::path& from, const fs::path& to) override
+    {
+        return step("rename", to, [&] { return FileCalls::rename(from, to); });
+    }
+    std::error_code flushFolder(const fs::path& folder) override
+    {
+        return step("flush folder", folder, [&] { return FileCalls::flushFolder(folder); });
+    }
+
+    std::error_code step(const std::string& name, const fs::path& about, const std::function<std::error_code()>& call)
+    {
+        steps.push_back(name);
+        paths.push_back(about);
+        return name == failing ? failure : call();
+    }
+
+    std::vector<std::string> steps;
+    std::vector<fs::path> paths; // per step, empty for the calls on the open file
+    size_t written = 0;
+    std::string failing;
+    std::error_code failure;
+};
 
 // Each test starts without a preset tree; its processor's manager makes one.
 class PresetLibrary : public testing::Test
@@ -590,6 +640,75 @@ TEST_F(PresetLibrary, AFailedSaveInAReadOnlyFolderKeepsThePreset)
     }
     locked.setReadOnly(false, false);
     EXPECT_EQ(readFile(keep), bytesOf("kept"));
+}
+
+// The new preset is on the disk before it takes the old one's place, and
+// the rename is on the disk before the save answers: written to a file of
+// its own in the preset's folder, flushed, closed, renamed over the preset,
+// the folder flushed.
+TEST_F(PresetLibrary, ASaveReachesTheDiskBeforeItReplacesThePreset)
+{
+    const juce::File keep = user.getChildFile("Keep.tovk");
+    writeFile(keep, bytesOf("the old preset"));
+    RecordedCalls calls;
+    manager().setFileCalls(calls);
+
+    ASSERT_TRUE(manager().savePreset(keep));
+    const std::vector<std::string> expected { "create", "write", "flush", "close", "rename", "flush folder" };
+    ASSERT_EQ(calls.steps, expected);
+    EXPECT_EQ(calls.paths[0].parent_path(), pathOf(user));
+    EXPECT_NE(calls.paths[0], pathOf(keep));
+    EXPECT_EQ(calls.paths[4], pathOf(keep));
+    EXPECT_EQ(calls.paths[5], pathOf(user));
+    EXPECT_EQ(calls.written, readFile(keep).getSize());
+    EXPECT_EQ(user.findChildFiles(juce::File::findFilesAndDirectories, false, "*"), juce::Array<juce::File>(keep));
+    manager().setFileCalls(durable_file::systemCalls());
+}
+
+// Any step that fails fails the save, with its reason: the file written is
+// always closed, nothing is renamed after a failed flush, and up to the
+// rename the old preset keeps its bytes and no other file is left. A flush
+// of the folder that fails comes after the rename: the new preset stands,
+// but the save is not taken as done.
+TEST_F(PresetLibrary, AFailedStepOfASaveFailsTheSave)
+{
+    const auto code = [](std::errc e) { return std::make_error_code(e); };
+    using Steps = std::vector<std::string>;
+    const Steps untilClosed { "create", "write", "flush", "close" };
+    const struct
+    {
+        const char* failing;
+        std::error_code failure;
+        Problem problem;
+        Steps steps;
+        bool oldBytesKept;
+    } cases[] = {
+        { "create", code(std::errc::permission_denied), Problem::folderNotWritable, { "create" }, true },
+        { "write", code(std::errc::no_space_on_device), Problem::diskFull, { "create", "write", "close" }, true },
+        { "flush", code(std::errc::io_error), Problem::notWritten, untilClosed, true },
+        { "flush", code(std::errc::no_space_on_device), Problem::diskFull, untilClosed, true },
+        { "close", code(std::errc::io_error), Problem::notWritten, untilClosed, true },
+        { "rename", code(std::errc::read_only_file_system), Problem::folderNotWritable,
+          { "create", "write", "flush", "close", "rename" }, true },
+        { "flush folder", code(std::errc::io_error), Problem::notWritten,
+          { "create", "write", "flush", "close", "rename", "flush folder" }, false },
+    };
+
+    const juce::File keep = user.getChildFile("Keep.tovk");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.failing) + ": " + c.failure.message());
+        writeFile(keep, bytesOf("the old preset"));
+        RecordedCalls calls;
+        calls.failing = c.failing;
+        calls.failure = c.failure;
+        manager().setFileCalls(calls);
+
+        expectFailedSave(keep, c.problem);
+        manager().setFileCalls(durable_file::systemCalls());
+        EXPECT_EQ(calls.steps, c.steps);
+        EXPECT_EQ(readFile(keep) == bytesOf("the old preset"), c.oldBytesKept);
+    }
 }
 
 TEST_F(PresetLibrary, NamesWithoutAUsefulTextAreReplaced)
