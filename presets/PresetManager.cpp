@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -112,10 +114,10 @@ bool isRegularFile(const juce::File& file)
 // folder is searched once, however many links lead to it, so a link back up
 // the tree neither loops nor lists a file twice. Each folder's time is noted
 // in stamps before it is read; a folder that cannot be searched is noted as
-// changed, so that it is tried again.
-juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<PresetManager::FolderStamp>& stamps)
+// changed, so that it is tried again. False when stopped by shouldStop.
+bool findPresetFiles(const juce::File& folder, std::vector<PresetManager::FolderStamp>& stamps,
+                     juce::Array<juce::File>& found, const std::function<bool()>& shouldStop)
 {
-    juce::Array<juce::File> found;
     std::set<juce::String> searched;
     std::vector<juce::RangedDirectoryIterator> open;
     const juce::RangedDirectoryIterator end;
@@ -140,6 +142,8 @@ juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<Pr
     enter(folder);
     while (!open.empty())
     {
+        if (shouldStop && shouldStop())
+            return false;
         juce::RangedDirectoryIterator& current = open.back();
         if (current == end)
         {
@@ -156,7 +160,7 @@ juce::Array<juce::File> findPresetFiles(const juce::File& folder, std::vector<Pr
         else if (file.getFileName().matchesWildcard(presetWildcard, ignoreCase) && isRegularFile(file))
             found.add(file);
     }
-    return found;
+    return true;
 }
 
 using Problem = PresetManager::Problem;
@@ -280,7 +284,8 @@ PresetManager::PresetManager(TovkAudioProcessor& owner)
       initPresetFile(rootFolder.getChildFile(initName).getChildFile(initName + presetExtension)),
       fileCalls(&durable_file::systemCalls()),
       currentFolder(factoryFolder),
-      currentPresetName(owner.getName())
+      currentPresetName(owner.getName()),
+      presetList(std::make_shared<PresetList>())
 {
     if (!userFolder.isDirectory())
         userFolder.createDirectory();
@@ -450,15 +455,23 @@ void PresetManager::refreshCategories()
 
 void PresetManager::refreshPresetList()
 {
-    juce::File folder;
+    adoptPresetList(searchPresets());
+}
+
+PresetManager::PresetListPtr PresetManager::searchPresets(const std::function<bool()>& shouldStop) const
+{
+    auto list = std::make_shared<PresetList>();
+    list->sequence = ++searchesStarted;
     {
         const std::lock_guard<std::mutex> guard(lock);
-        folder = showAll ? rootFolder : currentFolder;
+        list->searched = showAll ? rootFolder : currentFolder;
     }
 
-    std::vector<FolderStamp> stamps;
-    const juce::Array<juce::File> found = findPresetFiles(folder, stamps);
+    juce::Array<juce::File> found;
+    if (!findPresetFiles(list->searched, list->stamps, found, shouldStop))
+        return nullptr;
     juce::StringArray foundNames;
+    foundNames.ensureStorageAllocated(found.size());
     std::vector<int> order;
     for (int i = 0; i < found.size(); ++i)
     {
@@ -473,28 +486,43 @@ void PresetManager::refreshPresetList()
         return byName != 0 ? byName < 0 : a < b;
     });
 
-    juce::Array<juce::File> listed;
-    listed.ensureStorageAllocated(static_cast<int>(order.size()));
+    const int count = static_cast<int>(order.size());
+    list->paths.ensureStorageAllocated(count);
+    list->names.ensureStorageAllocated(count);
+    list->folders.ensureStorageAllocated(count);
     for (const int i : order)
-        listed.add(found.getReference(i));
+    {
+        const juce::File& file = found.getReference(i);
+        list->paths.add(file);
+        list->names.add(foundNames[i]);
+        list->folders.add(file.getParentDirectory().getFileNameWithoutExtension());
+    }
+    return list;
+}
 
+void PresetManager::adoptPresetList(PresetListPtr list)
+{
+    if (list == nullptr)
+        return;
     const std::lock_guard<std::mutex> guard(lock);
-    presetPaths.swapWith(listed);
-    scannedFolder = folder;
-    presetListStamps.swap(stamps);
+    if (list->sequence <= presetList->sequence)
+        return;
+    presetList.swap(list);
     ++presetListGeneration;
+} // the list replaced goes after the lock, with its last reader
+
+PresetManager::PresetListPtr PresetManager::getPresetList() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return presetList;
 }
 
 bool PresetManager::presetListMayBeStale() const
 {
-    std::vector<FolderStamp> stamps;
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (scannedFolder != (showAll ? rootFolder : currentFolder))
-            return true;
-        stamps = presetListStamps;
-    }
-    return anyFolderChanged(stamps);
+    const PresetListPtr list = getPresetList();
+    if (list->searched != (getShowAll() ? rootFolder : getListedFolder()))
+        return true;
+    return anyFolderChanged(list->stamps);
 }
 
 bool PresetManager::categoriesMayBeStale() const
@@ -533,25 +561,22 @@ juce::StringArray PresetManager::getCategories() const
 
 int PresetManager::getNumPresets() const
 {
-    const std::lock_guard<std::mutex> guard(lock);
-    return presetPaths.size();
+    return getPresetList()->paths.size();
 }
 
 juce::File PresetManager::getPresetPath(int index) const
 {
-    const std::lock_guard<std::mutex> guard(lock);
-    return presetPaths[index];
+    return getPresetList()->paths[index];
 }
 
 juce::String PresetManager::getPresetName(int index) const
 {
-    return getPresetPath(index).getFileNameWithoutExtension();
+    return getPresetList()->names[index];
 }
 
 juce::Array<juce::File> PresetManager::getPresetPaths() const
 {
-    const std::lock_guard<std::mutex> guard(lock);
-    return presetPaths;
+    return getPresetList()->paths;
 }
 
 void PresetManager::setShowAll(bool shouldShowAll)

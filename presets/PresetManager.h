@@ -4,18 +4,23 @@
 // browsed (or of the whole tree), the current preset's name, and loading and
 // saving preset files. A preset file is one state block of the processor.
 //
-// Threads: the host's threads (state restore, program changes) and the
-// message thread (the preset strip) call the manager. Its lists, names and
-// folders are guarded by one lock, held only while they are copied or
-// replaced: never across disk work and never while the processor is called,
-// because the processor's state restore calls back setCurrentFolder and
-// setPresetName and its state save reads the name and the folder. The audio
-// thread never calls the manager.
+// Threads: the host's threads (state restore, program changes), the message
+// thread (the preset strip) and the strip's search thread call the manager.
+// Its lists, names and folders are guarded by one lock, held only while they
+// are copied or replaced: never across disk work and never while the
+// processor is called, because the processor's state restore calls back
+// setCurrentFolder and setPresetName and its state save reads the name and
+// the folder. The preset list is an immutable snapshot swapped in whole, so
+// the host's program names always come from one search. The audio thread
+// never calls the manager.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -101,7 +106,7 @@ public:
     // links lead back to it; "Init" is left out; sorted by name in
     // code-point order, equal names in search order.
     void refreshCategories();
-    void refreshPresetList();
+    void refreshPresetList(); // searchPresets, then adoptPresetList
     int getNumCategories() const;
     juce::String getCategory(int index) const;   // empty outside the list
     juce::StringArray getCategories() const;
@@ -112,6 +117,37 @@ public:
     void setShowAll(bool shouldShowAll);
     bool getShowAll() const;
 
+    // When the folders were last seen: each searched folder with its
+    // modification time, and whether that time was too recent to rely on.
+    struct FolderStamp
+    {
+        std::filesystem::path folder;
+        std::filesystem::file_time_type modified;
+        bool recent = false;
+    };
+
+    // One search's presets, never changed once made: readers on any thread
+    // keep the list they took while a later search takes its place.
+    struct PresetList
+    {
+        juce::Array<juce::File> paths; // in list order
+        juce::StringArray names;       // of the files, without extension
+        juce::StringArray folders;     // the names of the files' folders
+        juce::File searched;           // the folder searched
+        std::vector<FolderStamp> stamps; // the folders of the search
+        juce::uint64 sequence = 0;       // in the order the searches started
+    };
+    using PresetListPtr = std::shared_ptr<const PresetList>;
+
+    // A search of the presets as the list would hold them now, on any
+    // thread, changing nothing. Answers null when shouldStop, asked between
+    // the entries of a folder, answers true.
+    PresetListPtr searchPresets(const std::function<bool()>& shouldStop = {}) const;
+    // The list in place from now on, unless it is null or a search started
+    // after its own has been taken in already.
+    void adoptPresetList(PresetListPtr list);
+    PresetListPtr getPresetList() const; // never null
+
     // Whether a list may no longer match the folders: a folder searched by
     // the last scan (or the root, for the categories) has been modified,
     // renamed or removed since, or a different folder is browsed now. A
@@ -121,8 +157,8 @@ public:
     // time, not a search.
     bool presetListMayBeStale() const;
     bool categoriesMayBeStale() const;
-    // Counts the preset list's rescans, so that a reader sees when the list
-    // was scanned again (by anyone).
+    // Counts the lists taken in, so that a reader sees when the list was
+    // scanned again (by anyone).
     juce::uint32 getPresetListGeneration() const;
 
     // Loads a regular file of at most state_block::maxBlockBytes whose bytes
@@ -168,15 +204,6 @@ public:
     // load: the caller then resets the sound itself.
     bool loadInitPreset();
 
-    // When the folders were last seen: each searched folder with its
-    // modification time, and whether that time was too recent to rely on.
-    struct FolderStamp
-    {
-        std::filesystem::path folder;
-        std::filesystem::file_time_type modified;
-        bool recent = false;
-    };
-
 private:
     // The folder itself when it resolves to the root (if rootAllowed) or to a
     // direct child of it, spelt as the root's path plus the child's name;
@@ -199,12 +226,11 @@ private:
     juce::File folderBeforeSave;
     juce::String currentPresetName; // the product's name at first
     bool showAll = false;
-    juce::Array<juce::File> presetPaths; // in list order
+    PresetListPtr presetList; // never null
     juce::StringArray categories;
-    juce::File scannedFolder;                  // the folder presetPaths was searched from
-    std::vector<FolderStamp> presetListStamps; // the folders of that search
-    std::vector<FolderStamp> categoryStamps;   // the root, when the categories were listed
+    std::vector<FolderStamp> categoryStamps; // the root, when the categories were listed
     juce::uint32 presetListGeneration = 0;
+    mutable std::atomic<juce::uint64> searchesStarted { 0 };
 
     JUCE_DECLARE_NON_COPYABLE(PresetManager)
 };

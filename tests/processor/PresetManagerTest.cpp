@@ -335,6 +335,30 @@ TEST_F(PresetLibrary, EqualNamesStandTogetherAndAllShowsTheTree)
 // Only the root and its direct sub-folders may be browsed, judged after
 // resolving links and "..": anything else browses Factory. getCurrentFolder
 // also sends the root itself back to Factory.
+// A list once taken stays as it is for whoever holds it; a search started
+// before the list in place never replaces it, and a search stopped on its
+// way gives no list.
+TEST_F(PresetLibrary, ListsAreSwappedWholeInTheOrderTheSearchesStarted)
+{
+    writeFile(factory.getChildFile("A.tovk"), bytesOf("a"));
+    manager().refreshPresetList();
+    const PresetManager::PresetListPtr held = manager().getPresetList();
+    const PresetManager::PresetListPtr older = manager().searchPresets();
+
+    writeFile(factory.getChildFile("B.tovk"), bytesOf("b"));
+    manager().refreshPresetList();
+    const juce::uint32 generation = manager().getPresetListGeneration();
+    manager().adoptPresetList(older);
+    manager().adoptPresetList(manager().searchPresets([] { return true; }));
+
+    EXPECT_EQ(manager().searchPresets([] { return true; }), nullptr);
+    EXPECT_EQ(manager().getPresetListGeneration(), generation);
+    EXPECT_EQ(listedNames(manager()), juce::StringArray("A", "B"));
+    EXPECT_EQ(processor->getProgramName(2), "B");
+    EXPECT_EQ(held->names, juce::StringArray("A"));
+    EXPECT_EQ(held->paths, juce::Array<juce::File>(factory.getChildFile("A.tovk")));
+}
+
 TEST_F(PresetLibrary, BrowsesOnlyTheRootAndItsDirectSubFolders)
 {
     ASSERT_TRUE(elsewhere.getChildFile("outside").createDirectory().wasOk());
