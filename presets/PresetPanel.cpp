@@ -9,6 +9,11 @@
 
 #include "BinaryData.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +31,10 @@ const juce::String notLoadedTitle { "Preset not loaded" };
 // then stays about 520 pixels wide (a path of any length once stretched it
 // past 1000, and still cut it).
 constexpr float messageLineWidth = 400.0f;
+
+// Opening the strip waits for its first list (a search when the folders
+// have changed since the manager's last one).
+constexpr int openingWaitMs = 60000;
 
 const juce::Colour themedIcon { 0xffffffff }; // an icon registered in this colour follows the theme
 const juce::Colour folderIcon { 0xff000000 };
@@ -104,9 +113,160 @@ juce::StringArray tagDuplicates(juce::StringArray texts, const juce::StringArray
     }
     return texts;
 }
+
+// The preset box's menu of a list: the names, equal ones tagged with their
+// folders, in columns of 21 items, past 100 presets in five wider columns.
+juce::PopupMenu menuOf(const PresetManager::PresetList& list)
+{
+    const int count = list.names.size();
+    const int perColumn = count > 100 ? count / 5 : 20;
+    const juce::StringArray texts = tagDuplicates(list.names, list.folders);
+    juce::PopupMenu menu;
+    int inColumn = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (texts[i].isNotEmpty())
+            menu.addItem(i + 1, texts[i]);
+        if (++inColumn == perColumn + 1)
+        {
+            menu.addColumnBreak();
+            inColumn = 0;
+        }
+    }
+    return menu;
+}
 } // namespace
 
-PresetPanel::PresetPanel(TovkAudioProcessor& owner) : processor(owner)
+struct PresetPanel::BuiltMenu
+{
+    PresetManager::PresetListPtr list;
+    bool searched = false;  // a new search, for the manager to take in
+    bool sameNames = false; // as the list the box showed at the request: no menu made
+    juce::PopupMenu menu;
+};
+
+// Searches the presets and makes their menu on a thread of its own, one
+// request after the other; requests made while one runs are merged into one
+// that runs after it. A menu is plain data, made and handed over whole; only
+// the message thread puts it into the box. The newest menu waits for the
+// strip to take it; an older one not taken is dropped (a newly searched one
+// is kept over a menu of the manager's list made after it). A menu the box
+// no longer needs goes back to this thread to be destroyed.
+class PresetPanel::ListBuilder
+{
+public:
+    explicit ListBuilder(PresetManager& presets) : manager(presets) {}
+
+    ~ListBuilder()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // shown: the list the box shows, whose names need no new menu.
+    void request(bool search, PresetManager::PresetListPtr shown)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        wanted = true;
+        searchWanted = searchWanted || search;
+        shownList = std::move(shown);
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        changed.notify_all();
+    }
+
+    // The newest menu made, once no request is left or after waitMs at most;
+    // null when none is ready.
+    std::unique_ptr<BuiltMenu> take(int waitMs)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::milliseconds(waitMs), [this] { return !wanted && !running; });
+        return std::move(ready);
+    }
+
+    void destroyLater(juce::PopupMenu menu)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        discarded.push_back(std::move(menu));
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        changed.notify_all();
+    }
+
+    bool idle() const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return !wanted && !running;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;)
+        {
+            changed.wait(guard, [this] { return stopping || wanted || !discarded.empty(); });
+            if (stopping)
+                return;
+            std::vector<juce::PopupMenu> toDestroy;
+            toDestroy.swap(discarded);
+            if (!wanted)
+            {
+                guard.unlock();
+                toDestroy.clear();
+                guard.lock();
+                continue;
+            }
+
+            auto built = std::make_unique<BuiltMenu>();
+            built->searched = searchWanted;
+            const PresetManager::PresetListPtr shown = std::move(shownList);
+            wanted = searchWanted = false;
+            running = true;
+            guard.unlock();
+
+            toDestroy.clear();
+            built->list = built->searched ? manager.searchPresets([this] { return stopping.load(); })
+                                          : manager.getPresetList();
+            if (built->list != nullptr)
+            {
+                built->sameNames = shown != nullptr && !shown->names.isEmpty() && shown->names == built->list->names;
+                if (!built->sameNames)
+                    built->menu = menuOf(*built->list);
+            }
+
+            guard.lock();
+            running = false;
+            if (built->list != nullptr && (ready == nullptr || built->searched || !ready->searched))
+                std::swap(ready, built);
+            changed.notify_all();
+
+            guard.unlock();
+            built.reset(); // the menu not kept
+            guard.lock();
+        }
+    }
+
+    PresetManager& manager;
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<bool> stopping { false };
+    bool wanted = false;
+    bool searchWanted = false;
+    PresetManager::PresetListPtr shownList;
+    bool running = false;
+    std::unique_ptr<BuiltMenu> ready;
+    std::vector<juce::PopupMenu> discarded;
+    std::thread thread;
+};
+
+PresetPanel::PresetPanel(TovkAudioProcessor& owner)
+    : processor(owner), listBuilder(std::make_unique<ListBuilder>(owner.presetManager))
 {
     tellUser = [](const juce::String& title, const juce::String& message, const juce::String& otherChoice,
                   std::function<void()> chooseOther) {
@@ -137,7 +297,7 @@ PresetPanel::PresetPanel(TovkAudioProcessor& owner) : processor(owner)
     addImageButton(loadButton, BinaryData::Load_png, BinaryData::Load_pngSize, themedIcon);
     addImageButton(initButton, BinaryData::Init_png, BinaryData::Init_pngSize, themedIcon);
 
-    refreshPresetList();
+    refreshPresetList(openingWaitMs);
 
     lookAndFeel.presetBox = &presetBox;
     presetBox.setJustificationType(juce::Justification::centred);
@@ -177,6 +337,12 @@ PresetPanel::~PresetPanel()
     // No menu may outlive the look-and-feel it draws with.
     juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
+    listBuilder.reset(); // before the boxes, and while the manager is there
+}
+
+bool PresetPanel::listBuilderIdle() const
+{
+    return listBuilder->idle();
 }
 
 PresetManager& PresetPanel::manager() const
@@ -301,11 +467,15 @@ void PresetPanel::timerCallback()
 // The folders are searched again only when the manager finds that they may
 // have changed: with thousands of presets a search costs far more than a
 // tick, or a step to the next preset, may.
-void PresetPanel::refreshPresetList()
+void PresetPanel::refreshPresetList(int waitMs)
 {
     if (manager().presetListMayBeStale())
-        manager().refreshPresetList();
-    showPresetList();
+        listBuilder->request(true, shownList);
+    else if (manager().getPresetList() != shownList)
+        listBuilder->request(false, shownList);
+
+    if (std::unique_ptr<BuiltMenu> built = listBuilder->take(waitMs))
+        showBuiltMenu(std::move(built));
 }
 
 void PresetPanel::refreshCategoryList()
@@ -328,51 +498,42 @@ void PresetPanel::showCategoryList()
     cachedCategories = categories;
 }
 
-void PresetPanel::showPresetList()
+void PresetPanel::showBuiltMenu(std::unique_ptr<BuiltMenu> built)
 {
-    // The generation first: a list scanned again after it is read is compared
-    // at the next tick.
-    const juce::uint32 generation = manager().getPresetListGeneration();
-    if (presetListShown && generation == shownPresetListGeneration)
-        return;
-    presetListShown = true;
-    shownPresetListGeneration = generation;
-
-    const juce::Array<juce::File> paths = manager().getPresetPaths();
-    juce::StringArray names;
-    juce::StringArray folders;
-    names.ensureStorageAllocated(paths.size());
-    folders.ensureStorageAllocated(paths.size());
-    for (const juce::File& path : paths)
+    if (built->searched)
+        manager().adoptPresetList(built->list);
+    if (manager().getPresetList() != built->list)
     {
-        names.add(path.getFileNameWithoutExtension());
-        folders.add(path.getParentDirectory().getFileNameWithoutExtension());
+        // A later search has been taken in meanwhile (a host's program
+        // change): its menu follows.
+        listBuilder->request(false, shownList);
+        listBuilder->destroyLater(std::move(built->menu));
+        return;
     }
 
-    if (!cachedPresetNames.isEmpty() && cachedPresetNames == names)
+    if (!cachedPresetNames.isEmpty() && cachedPresetNames == built->list->names)
+    {
+        shownList = built->list;
+        listBuilder->destroyLater(std::move(built->menu));
         return;
+    }
+    if (built->sameNames)
+    {
+        // Made for names the box no longer shows: a menu this time.
+        listBuilder->request(false, nullptr);
+        return;
+    }
 
+    shownList = built->list;
+
+    // The old menu's items are destroyed on the builder's thread too.
+    juce::PopupMenu old;
+    std::swap(old, *presetBox.getRootMenu());
     presetBox.clear(juce::sendNotificationAsync);
     failedStep = {}; // its id may stand for another preset now
-
-    // Columns of 21 items; past 100 presets wider ones, never more than five.
-    const int count = names.size();
-    const int perColumn = count > 100 ? count / 5 : 20;
-    const juce::StringArray texts = tagDuplicates(names, folders);
-    juce::PopupMenu& menu = *presetBox.getRootMenu();
-    int inColumn = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        if (texts[i].isNotEmpty())
-            menu.addItem(i + 1, texts[i]);
-        if (++inColumn == perColumn + 1)
-        {
-            menu.addColumnBreak();
-            inColumn = 0;
-        }
-    }
-
-    cachedPresetNames = names;
+    std::swap(*presetBox.getRootMenu(), built->menu);
+    listBuilder->destroyLater(std::move(old));
+    cachedPresetNames = built->list->names;
     comboBoxChanged(&presetBox); // nothing is selected: shows the current name
 }
 

@@ -16,6 +16,11 @@
 // changed (a folder's modification time, a different folder browsed), so a
 // large library costs an idle strip next to nothing, and opening the strip or
 // stepping through the presets no search of folders that have not changed.
+// The search and the preset box's menu are made on one thread of the strip's
+// own; the message thread waits a few milliseconds for them at most (enough
+// for a small library) and otherwise shows them at the first tick after
+// they are done, so that a library of thousands of presets never stalls the
+// editor. Only opening the strip waits until its first list is there.
 //
 // The file dialogs are JUCE's own (on Windows the system's), in a window of
 // their own; a save always writes a ".tovk" file directly in a category
@@ -74,11 +79,17 @@ private:
     void recolourImageButtons();
 
     // Rescan the folders through the manager when they may have changed,
-    // then bring the box up to date.
-    void refreshPresetList();
+    // then bring the box up to date: a new search, or a menu of a list the
+    // box does not show yet, is made on the list builder's thread, waited for
+    // at most waitMs.
+    void refreshPresetList() { refreshPresetList(listWaitMs); }
+    void refreshPresetList(int waitMs);
     void refreshCategoryList();
-    // Rebuild a box when the manager's list differs from the one it shows.
-    void showPresetList();
+    // A menu made by the list builder: the manager takes its list in (when
+    // it was searched anew), and the box shows it unless it shows the same
+    // names already.
+    struct BuiltMenu;
+    void showBuiltMenu(std::unique_ptr<BuiltMenu> built);
     void showCategoryList();
 
     void selectPreset(int index);
@@ -125,8 +136,7 @@ private:
     juce::String currentName { "Quelbar" };
     juce::StringArray cachedPresetNames;
     juce::StringArray cachedCategories;
-    juce::uint32 shownPresetListGeneration = 0; // of the manager's list presetBox was last compared with
-    bool presetListShown = false;
+    PresetManager::PresetListPtr shownList; // the manager's list presetBox was last compared with
     // The preset a step or a choice from the list failed to load, and the
     // text shown after it: "<" and ">" go on from there while it shows.
     struct FailedStep
@@ -152,6 +162,14 @@ private:
     std::function<void(const juce::File& existing, std::function<void()> replace)> askToReplace;
 
     std::unique_ptr<juce::FileChooser> fileChooser; // the open or the last dialog
+
+    // The thread that searches the presets and makes the box's menu, started
+    // at its first request and stopped (a search cut short) before the
+    // strip's other members go. How long the message thread waits for it.
+    class ListBuilder;
+    std::unique_ptr<ListBuilder> listBuilder;
+    int listWaitMs = 5;
+    bool listBuilderIdle() const; // no request left, none running
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetPanel)
 };

@@ -79,6 +79,9 @@ struct PresetPanelProbe
     static int saveDialogFlags() { return PresetPanel::saveDialogFlags(); }
     static juce::MessageBoxOptions replaceQuestion(const juce::File& file) { return PresetPanel::replaceQuestion(file); }
     static juce::Colour themeColour(const PresetPanel& strip) { return strip.themeColour; }
+    // How long the strip waits for its list builder's search and menu.
+    static void setListWait(PresetPanel& strip, int milliseconds) { strip.listWaitMs = milliseconds; }
+    static bool listBuilderIdle(PresetPanel& strip) { return strip.listBuilderIdle(); }
     static const OtherLookAndFeel& lookAndFeel(const PresetPanel& strip) { return strip.lookAndFeel; }
 };
 
@@ -176,6 +179,9 @@ protected:
         panel.reset();
         panel = std::make_unique<PresetPanel>(processor());
         panel->stopTimer();
+        // Each search and menu is waited for, so that a change shows at the
+        // tick that finds it, however busy the machine.
+        Probe::setListWait(*panel, 60000);
         Probe::takeOverDialogs(*panel, dialogs);
         panel->setSize(1880, 70);
         dispatchPendingMessages();
@@ -258,6 +264,42 @@ TEST_F(PresetStrip, ListsFollowTheFolders)
     tick();
     EXPECT_EQ(items()[0], "untouched");
     EXPECT_EQ(shown(), " Quelbar ");
+}
+
+// Without waiting for its list builder, the strip shows a change at the
+// first tick after the builder's search and menu are done.
+TEST_F(PresetStrip, AChangeShowsAtTheTickAfterItsSearch)
+{
+    touch(factory.getChildFile("Warm.tovk"));
+    ageFolders(root);
+    strip();
+    Probe::setListWait(strip(), 0);
+
+    touch(factory.getChildFile("Cold.tovk"));
+    tick();
+    for (int i = 0; i < 1000 && !Probe::listBuilderIdle(strip()); ++i)
+        juce::Thread::sleep(10);
+    ASSERT_TRUE(Probe::listBuilderIdle(strip()));
+    tick();
+    EXPECT_EQ(items(), juce::StringArray("Cold", "Warm"));
+    EXPECT_EQ(manager().getPresetPaths().size(), 2);
+}
+
+// The strip may go while its builder searches a large library.
+TEST_F(PresetStrip, GoesWhileASearchRuns)
+{
+    for (int i = 0; i < 3000; ++i)
+        touch(factory.getChildFile(juce::String::formatted("Bank %d", i / 500)).getChildFile(juce::String(i) + ".tovk"));
+    ageFolders(root);
+    strip();
+    Probe::setListWait(strip(), 0);
+
+    touch(factory.getChildFile("Added.tovk"));
+    tick();
+    EXPECT_FALSE(Probe::listBuilderIdle(strip()));
+    panel.reset();
+    dispatchPendingMessages();
+    EXPECT_EQ(manager().getNumPresets(), 3000);
 }
 
 // The strip searches the folders again only when one of them has changed
