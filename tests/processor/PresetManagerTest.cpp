@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -357,6 +359,41 @@ TEST_F(PresetLibrary, ListsAreSwappedWholeInTheOrderTheSearchesStarted)
     EXPECT_EQ(processor->getProgramName(2), "B");
     EXPECT_EQ(held->names, juce::StringArray("A"));
     EXPECT_EQ(held->paths, juce::Array<juce::File>(factory.getChildFile("A.tovk")));
+}
+
+// The host asks for program names on a thread of its own while the list is
+// searched again and swapped: every name comes whole from one of the lists.
+TEST_F(PresetLibrary, ProgramNamesWhileTheListIsSwapped)
+{
+    for (int i = 0; i < 20; ++i)
+        writeFile(factory.getChildFile(juce::String::formatted("A%02d.tovk", i)), bytesOf("a"));
+    manager().refreshPresetList();
+
+    std::atomic<bool> done { false };
+    std::atomic<int> asked { 0 };
+    std::vector<juce::String> strange;
+    std::thread host([&] {
+        while (!done.load())
+            for (int program = 1; program <= 21; ++program, ++asked)
+                if (const juce::String name = processor->getProgramName(program);
+                    name.isNotEmpty() && !(name.length() == 3 && (name[0] == 'A' || name[0] == 'B')))
+                    strange.push_back(name);
+    });
+    for (int round = 0; round < 40; ++round)
+    {
+        const juce::String from = round % 2 == 0 ? "A" : "B";
+        const juce::String to = round % 2 == 0 ? "B" : "A";
+        for (int i = 0; i < 20; i += 2)
+            factory.getChildFile(juce::String::formatted("%s%02d.tovk", from.toRawUTF8(), i))
+                .moveFileTo(factory.getChildFile(juce::String::formatted("%s%02d.tovk", to.toRawUTF8(), i)));
+        manager().refreshPresetList();
+    }
+    while (asked.load() < 1000)
+        std::this_thread::yield();
+    done = true;
+    host.join();
+    EXPECT_TRUE(strange.empty()) << strange.front();
+    EXPECT_EQ(manager().getNumPresets(), 20);
 }
 
 TEST_F(PresetLibrary, BrowsesOnlyTheRootAndItsDirectSubFolders)
