@@ -119,46 +119,55 @@ bool findPresetFiles(const juce::File& folder, std::vector<PresetManager::Folder
                      juce::Array<juce::File>& found, const std::function<bool()>& shouldStop)
 {
     std::set<juce::String> searched;
-    std::vector<juce::RangedDirectoryIterator> open;
-    const juce::RangedDirectoryIterator end;
+    std::vector<fs::directory_iterator> open;
+    const fs::directory_iterator end;
     const bool ignoreCase = !juce::File::areFileNamesCaseSensitive();
     const fs::file_time_type scanStart = fs::file_time_type::clock::now();
 
-    const auto enter = [&](const juce::File& directory) {
+    // The folder listing's own idea of each entry's kind: a look at the file
+    // itself only for a link. (A folder read by JUCE's iterator costs a stat
+    // and an access call per file; at thousands of presets that is most of a
+    // search.)
+    const auto enter = [&](const fs::path& directory) {
         std::error_code error;
-        const fs::path real = fs::canonical(toPath(directory), error);
+        const fs::path real = fs::canonical(directory, error);
         if (error)
         {
-            stamps.push_back({ toPath(directory), fs::file_time_type::min(), true });
+            stamps.push_back({ directory, fs::file_time_type::min(), true });
             return;
         }
         if (searched.insert(comparable(real)).second)
         {
             stamps.push_back(stampOf(real, scanStart));
-            open.emplace_back(directory, false, "*", juce::File::findFilesAndDirectories);
+            fs::directory_iterator listing(directory, error);
+            if (!error)
+                open.push_back(std::move(listing));
         }
     };
 
-    enter(folder);
+    enter(toPath(folder));
     while (!open.empty())
     {
         if (shouldStop && shouldStop())
             return false;
-        juce::RangedDirectoryIterator& current = open.back();
+        fs::directory_iterator& current = open.back();
         if (current == end)
         {
             open.pop_back();
             continue;
         }
 
-        const juce::File file = current->getFile();
-        const bool isDirectory = current->isDirectory();
-        ++current; // before enter(), which may move the iterators
+        const fs::directory_entry entry = *current;
+        std::error_code error;
+        current.increment(error); // before enter(), which may move the iterators
+        if (error)
+            current = end;
 
-        if (isDirectory)
-            enter(file);
-        else if (file.getFileName().matchesWildcard(presetWildcard, ignoreCase) && isRegularFile(file))
-            found.add(file);
+        if (entry.is_directory(error))
+            enter(entry.path());
+        else if (toText(entry.path().filename()).matchesWildcard(presetWildcard, ignoreCase)
+                 && entry.is_regular_file(error))
+            found.add(juce::File(toText(entry.path())));
     }
     return true;
 }
