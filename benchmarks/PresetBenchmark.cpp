@@ -4,17 +4,22 @@
 //
 // - Search: one whole search of the presets (what a rescan costs, on
 //   whichever thread runs it).
-// - SearchStep/...: the parts of a search one by one over the same tree:
-//   listing the folders, looking at each file's kind, matching the wildcard,
-//   taking the names, sorting them; and MenuOf10000Items, filling a combo
-//   box as the strip does.
+// - SearchStep_...: the parts of a search one by one over the same tree:
+//   listing the folders with the kind of each entry as the listing gives it
+//   (Listing, as the search does) and with JUCE's iterator (JuceListing,
+//   which looks at every file with stat and access), a stat of each file
+//   (StatEachFile), matching the wildcard, taking the names, sorting them;
+//   and MenuOf10000Items, filling a combo box's menu as the strip does.
 // - IdleTick: a tick of the strip when nothing changed.
 // - TickAfterChange: a preset is added or removed, then the strip ticks
 //   every 100 ms until its box shows the change. The time is the longest
-//   tick (the message thread's longest stall); "ticks" counts the ticks to
-//   the change, "thread_ms" adds up the message thread's time in them.
+//   tick (the message thread's longest stall, over the ten changes on
+//   average); "longest_cpu_ms" the most processor time of the message
+//   thread in one tick, "ticks" counts the ticks to the change, "thread_ms"
+//   adds up the message thread's time in them.
 // - ChangeShown: the strip on its own 100 ms timer in a running message
-//   loop; the time from a preset added or removed to the box showing it.
+//   loop; the time from a preset added or removed to the box showing it,
+//   with the longest tick's time and processor time.
 #include "presets/PresetManager.h"
 #include "presets/PresetPanel.h"
 #include "processor/TovkAudioProcessor.h"
@@ -33,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -42,6 +49,15 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time this thread has used, in milliseconds: on a busy
+// machine a tick's wall time also counts the time other programs ran.
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
 juce::File presetRoot()
@@ -115,13 +131,16 @@ struct Instrument
         void timerCallback() override
         {
             const Clock::time_point start = Clock::now();
+            const double cpuStart = threadCpuMilliseconds();
             PresetPanel::timerCallback();
             const double took = millisecondsSince(start);
             longestTick = std::max(longestTick, took);
+            longestTickCpu = std::max(longestTickCpu, threadCpuMilliseconds() - cpuStart);
             tickTime += took;
             ++ticks;
         }
         double longestTick = 0.0;
+        double longestTickCpu = 0.0; // of the message thread
         double tickTime = 0.0;
         int ticks = 0;
     };
@@ -164,15 +183,29 @@ void SearchStep_Listing(benchmark::State& state)
     {
         int count = 0;
         for (int folder = 0; folder < 10; ++folder)
+            for (const fs::directory_entry& entry :
+                 fs::directory_iterator(fs::u8path(bank(folder).getFullPathName().toStdString())))
+                count += entry.is_directory() ? 0 : 1;
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(SearchStep_Listing)->Unit(benchmark::kMillisecond);
+
+void SearchStep_JuceListing(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        int count = 0;
+        for (int folder = 0; folder < 10; ++folder)
             for (const juce::DirectoryEntry& entry :
                  juce::RangedDirectoryIterator(bank(folder), false, "*", juce::File::findFilesAndDirectories))
                 count += entry.isDirectory() ? 0 : 1;
         benchmark::DoNotOptimize(count);
     }
 }
-BENCHMARK(SearchStep_Listing)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchStep_JuceListing)->Unit(benchmark::kMillisecond);
 
-void SearchStep_FileKind(benchmark::State& state)
+void SearchStep_StatEachFile(benchmark::State& state)
 {
     const std::vector<juce::File> files = allFiles();
     for (auto _ : state)
@@ -186,7 +219,7 @@ void SearchStep_FileKind(benchmark::State& state)
         benchmark::DoNotOptimize(regular);
     }
 }
-BENCHMARK(SearchStep_FileKind)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchStep_StatEachFile)->Unit(benchmark::kMillisecond);
 
 void SearchStep_Wildcard(benchmark::State& state)
 {
@@ -267,12 +300,13 @@ void TickAfterChange(benchmark::State& state)
     juce::ComboBox& box = instrument.presetBox();
     double ticks = 0.0;
     double threadTime = 0.0;
+    double longestCpu = 0.0;
     for (auto _ : state)
     {
         const int before = box.getNumItems();
         addOrRemovePreset();
         auto& strip = *instrument.strip;
-        strip.longestTick = strip.tickTime = 0.0;
+        strip.longestTick = strip.longestTickCpu = strip.tickTime = 0.0;
         strip.ticks = 0;
         for (int tick = 0; tick < 100 && box.getNumItems() == before; ++tick)
         {
@@ -286,7 +320,9 @@ void TickAfterChange(benchmark::State& state)
         state.SetIterationTime(strip.longestTick / 1000.0);
         ticks += strip.ticks;
         threadTime += strip.tickTime;
+        longestCpu = std::max(longestCpu, strip.longestTickCpu);
     }
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["ticks"] = benchmark::Counter(ticks, benchmark::Counter::kAvgIterations);
     state.counters["thread_ms"] = benchmark::Counter(threadTime, benchmark::Counter::kAvgIterations);
 }
@@ -297,10 +333,11 @@ void ChangeShown(benchmark::State& state)
     Instrument instrument(true);
     juce::ComboBox& box = instrument.presetBox();
     double longestTick = 0.0;
+    double longestCpu = 0.0;
     for (auto _ : state)
     {
         const int before = box.getNumItems();
-        instrument.strip->longestTick = 0.0;
+        instrument.strip->longestTick = instrument.strip->longestTickCpu = 0.0;
         addOrRemovePreset();
         const Clock::time_point start = Clock::now();
         while (box.getNumItems() == before && millisecondsSince(start) < 10000.0)
@@ -310,8 +347,10 @@ void ChangeShown(benchmark::State& state)
             state.SkipWithError("the change did not show within 10 s");
         state.SetIterationTime(millisecondsSince(start) / 1000.0);
         longestTick = std::max(longestTick, instrument.strip->longestTick);
+        longestCpu = std::max(longestCpu, instrument.strip->longestTickCpu);
     }
     state.counters["longest_tick_ms"] = longestTick;
+    state.counters["longest_cpu_ms"] = longestCpu;
 }
 BENCHMARK(ChangeShown)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 } // namespace
