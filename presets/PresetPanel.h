@@ -168,7 +168,7 @@ private:
     // strip's other members go. How long the message thread waits for it.
     class ListBuilder;
     std::unique_ptr<ListBuilder> listBuilder;
-    int listWaitMs = 5;
+    int listWaitMs = 3;
     bool listBuilderIdle() const; // no request left, none running
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetPanel)
