@@ -33,8 +33,8 @@
 // not a preset is reported in a message box that says why and shows the
 // folder and the file's name, shortened in the middle as in the question
 // before a file is replaced; when the name or the place is the reason, the
-// box offers to choose another name. Everything here runs on the message
-// thread.
+// box offers to choose another name. Everything here but the list builder's
+// search and menu runs on the message thread.
 #pragma once
 
 #include "editor/OtherLookAndFeel.h"
