@@ -8,6 +8,7 @@
 #include "presets/PresetPanel.h"
 
 #include "editor/ReadableColour.h"
+#include "presets/DurableFile.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetMessages.h"
 #include "processor/ProcessorProbe.h"
@@ -283,6 +284,27 @@ TEST_F(PresetStrip, AChangeShowsAtTheTickAfterItsSearch)
     tick();
     EXPECT_EQ(items(), juce::StringArray("Cold", "Warm"));
     EXPECT_EQ(manager().getPresetPaths().size(), 2);
+}
+
+// A save whose data cannot be flushed to the disk is a failed save: the
+// strip says so, and the preset keeps its old bytes.
+TEST_F(PresetStrip, ASaveThatIsNotOnTheDiskSaysSo)
+{
+    struct FlushFails : durable_file::FileCalls
+    {
+        std::error_code flush(durable_file::Handle) override { return std::make_error_code(std::errc::io_error); }
+    } calls;
+    const juce::File pad = user.getChildFile("Pad.tovk");
+    writeFile(pad, juce::MemoryBlock("old", 3));
+    manager().setFileCalls(calls);
+
+    Probe::chooseSaveFile(strip(), pad);
+    manager().setFileCalls(durable_file::systemCalls());
+    ASSERT_EQ(dialogs.notices.size(), 1);
+    EXPECT_TRUE(dialogs.notices[0].startsWith("Preset not saved: ")) << dialogs.notices[0];
+    EXPECT_EQ(pad.loadFileAsString(), "old");
+    EXPECT_EQ(everythingUnder(user), juce::Array<juce::File>(pad));
+    EXPECT_EQ(shown(), " Quelbar ");
 }
 
 // The strip may go while its builder searches a large library.
