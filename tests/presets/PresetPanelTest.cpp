@@ -298,8 +298,10 @@ TEST_F(PresetStrip, ASaveThatIsNotOnTheDiskSaysSo)
     writeFile(pad, juce::MemoryBlock("old", 3));
     manager().setFileCalls(calls);
 
+    dialogs.replace = true; // the strip asks before it replaces Pad.tovk
     Probe::chooseSaveFile(strip(), pad);
     manager().setFileCalls(durable_file::systemCalls());
+    ASSERT_EQ(dialogs.questions, juce::Array<juce::File>(pad));
     ASSERT_EQ(dialogs.notices.size(), 1);
     EXPECT_TRUE(dialogs.notices[0].startsWith("Preset not saved: ")) << dialogs.notices[0];
     EXPECT_EQ(pad.loadFileAsString(), "old");
