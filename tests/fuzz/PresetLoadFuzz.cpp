@@ -7,6 +7,7 @@
 // One instance serves the whole run (a new one clears its delay memory).
 #include "FuzzHome.h"
 
+#include "presets/DurableFile.h"
 #include "processor/StateBlock.h"
 
 #include <cstdint>
@@ -16,12 +17,22 @@ namespace
 TovkAudioProcessor* instance = nullptr;
 juce::File sent;  // the file from outside
 juce::File again; // the instance's own save of it
+
+// Saves as the instance makes them, without waiting for the disk at every
+// input: what is checked here is what the file holds, not that it is on
+// the device.
+struct CachedFileCalls : durable_file::FileCalls
+{
+    std::error_code flush(durable_file::Handle) override { return {}; }
+    std::error_code flushFolder(const std::filesystem::path&) override { return {}; }
+} cachedFileCalls;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startJuceInTemporaryHome();
     instance = new TovkAudioProcessor();
+    instance->presetManager.setFileCalls(cachedFileCalls);
     const juce::File user = instance->presetManager.getUserFolder();
     sent = user.getChildFile("Sent.tovk");
     again = user.getChildFile("Again.tovk");
