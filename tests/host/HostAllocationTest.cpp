@@ -4,6 +4,8 @@
 // so that the loader's own (a module's thread-local storage) counts too.
 #include "HostedPlugin.h"
 
+#include "../CountedAllocations.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -13,82 +15,10 @@
 
 namespace
 {
-// The one thread being measured, in two atomics: a thread-local flag would
-// be storage whose first touch on a thread may itself allocate.
-std::atomic<int> allocations { 0 };
-std::atomic<std::thread::id> countedThread {}; // no thread
+using counted_allocations::allocations;
+using counted_allocations::CountAllocations;
+constexpr bool allocationsCounted = counted_allocations::countsCLibrary;
 
-bool counting()
-{
-    return countedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
-struct CountAllocations
-{
-    CountAllocations() { countedThread.store(std::this_thread::get_id()); }
-    ~CountAllocations() { countedThread.store(std::thread::id()); }
-    CountAllocations(const CountAllocations&) = delete;
-    CountAllocations& operator=(const CountAllocations&) = delete;
-};
-} // namespace
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-constexpr bool allocationsCounted = true;
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* memory, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-
-void* malloc(std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_malloc(size);
-}
-
-void* calloc(std::size_t count, std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* memory, std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_realloc(memory, size);
-}
-
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_memalign(alignment, size);
-}
-
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    return memalign(alignment, size);
-}
-
-int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
-{
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    *memory = memalign(alignment, size);
-    return *memory != nullptr || size == 0 ? 0 : ENOMEM;
-}
-}
-#else
-// The sanitizers bring allocators of their own, and another C library its own.
-constexpr bool allocationsCounted = false;
-#endif
-
-namespace
-{
 struct TempoPlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override

@@ -3,6 +3,7 @@
 // at, unusable tempi, and a voice count changed on another thread while the
 // audio thread plays.
 #include "ProcessorProbe.h"
+#include "../CountedAllocations.h"
 #include "../Silence.h"
 
 #include <gtest/gtest.h>
@@ -21,83 +22,12 @@
 
 namespace
 {
-// Allocations made by the one thread being measured. The hook keeps its own
-// bookkeeping in two atomics: a thread-local flag would be storage whose
-// first touch on a thread may itself allocate.
-std::atomic<int> allocations { 0 };
-std::atomic<std::thread::id> countedThread {}; // no thread
-
-bool counting()
-{
-    return countedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
-// The calling thread's allocations count while one of these lives.
-struct CountAllocations
-{
-    CountAllocations() { countedThread.store(std::this_thread::get_id()); }
-    ~CountAllocations() { countedThread.store(std::thread::id()); }
-    CountAllocations(const CountAllocations&) = delete;
-    CountAllocations& operator=(const CountAllocations&) = delete;
-};
+using counted_allocations::allocations;
+using counted_allocations::CountAllocations;
+using counted_allocations::counting;
+// Without the C library's functions replaced, operator new counts.
+constexpr bool countedInNew = !counted_allocations::countsCLibrary;
 } // namespace
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// With the C library's allocator: every allocation, whether through new, the
-// framework's own blocks (malloc) or the loader, is counted where it is taken
-// from the C library. AddressSanitizer brings its own allocator; there only
-// operator new is counted.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* memory, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-
-void* malloc(std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_malloc(size);
-}
-
-void* calloc(std::size_t count, std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* memory, std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_realloc(memory, size);
-}
-
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    if (counting())
-        ++allocations;
-    return __libc_memalign(alignment, size);
-}
-
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    return memalign(alignment, size);
-}
-
-int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
-{
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    *memory = memalign(alignment, size);
-    return *memory != nullptr || size == 0 ? 0 : ENOMEM;
-}
-}
-constexpr bool countedInNew = false;
-#else
-constexpr bool countedInNew = true;
-#endif
 
 // Every ordinary form of new and delete is replaced together, so that memory
 // always goes back the way it came (the sanitizers check that).
