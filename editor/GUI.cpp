@@ -506,7 +506,7 @@ void GUI::setTextBackdrops()
     comboToggle.setColour(backdropColourId, panel);
 
     for (juce::HyperlinkButton* link : {titleLink.get(), subtitleLink.get()})
-        link->setColour(juce::HyperlinkButton::textColourId, readableOn(juce::Colour(0xff000000), panel));
+        link->setColour(juce::HyperlinkButton::textColourId, readableOn(black, panel));
 }
 
 // A box whose face is a text of its own shows it with nothing selected. An

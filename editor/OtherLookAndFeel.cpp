@@ -221,10 +221,7 @@ void OtherLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangl
     {
         juce::Colour highlighted = readableOn(findColour(juce::PopupMenu::highlightedTextColourId), menuBackground);
         if (contrastRatio(highlighted, colour) < 1.5)
-            highlighted = contrastRatio(juce::Colours::white, menuBackground)
-                                  >= contrastRatio(juce::Colours::black, menuBackground)
-                              ? juce::Colours::white
-                              : juce::Colours::black;
+            highlighted = blackOrWhiteOn(menuBackground);
         g.setColour(highlighted);
     }
     else

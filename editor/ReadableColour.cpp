@@ -121,7 +121,12 @@ juce::Colour readableOn(juce::Colour text, juce::Colour background, double minim
     if (darker)
         return colourOf(*darker, text.getAlpha());
     // A minimum beyond what white or black reach: the one that reaches more.
+    return blackOrWhiteOn(background).withAlpha(text.getAlpha());
+}
+
+juce::Colour blackOrWhiteOn(juce::Colour background)
+{
     return contrastRatio(juce::Colours::white, background) >= contrastRatio(juce::Colours::black, background)
-               ? juce::Colours::white.withAlpha(text.getAlpha())
-               : juce::Colours::black.withAlpha(text.getAlpha());
+               ? juce::Colours::white
+               : juce::Colours::black;
 }

@@ -33,3 +33,6 @@ double contrastRatio(juce::Colour a, juce::Colour b);
 // off even some of its inner pixels. The text's alpha is kept; a fully transparent text,
 // which shows nothing, comes back as it is.
 juce::Colour readableOn(juce::Colour text, juce::Colour background, double minimum = minimumTextContrast);
+
+// White or black, whichever has the greater contrast on the background.
+juce::Colour blackOrWhiteOn(juce::Colour background);
