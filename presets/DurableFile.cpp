@@ -70,6 +70,18 @@ std::error_code lastError()
 {
     return errnoCode(errno != 0 ? errno : EIO);
 }
+
+// fsync, tried again when a signal interrupts it; errno tells why it failed.
+bool flushed(int descriptor)
+{
+    int result = 0;
+    do
+    {
+        errno = 0;
+        result = ::fsync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 #endif
 } // namespace
 
@@ -158,13 +170,7 @@ std::error_code FileCalls::write(Handle handle, const void* data, size_t size)
 
 std::error_code FileCalls::flush(Handle handle)
 {
-    int result = 0;
-    do
-    {
-        errno = 0;
-        result = ::fsync(static_cast<int>(handle));
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? std::error_code() : lastError();
+    return flushed(static_cast<int>(handle)) ? std::error_code() : lastError();
 }
 
 // Closed also when interrupted (Linux frees the descriptor either way, and
@@ -189,13 +195,7 @@ std::error_code FileCalls::flushFolder(const fs::path& folder)
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return lastError();
-    int result = 0;
-    do
-    {
-        errno = 0;
-        result = ::fsync(descriptor);
-    } while (result != 0 && errno == EINTR);
-    const std::error_code error = result == 0 || errno == EINVAL ? std::error_code() : lastError();
+    const std::error_code error = flushed(descriptor) || errno == EINVAL ? std::error_code() : lastError();
     ::close(descriptor);
     return error;
 }

@@ -114,6 +114,13 @@ juce::StringArray tagDuplicates(juce::StringArray texts, const juce::StringArray
     return texts;
 }
 
+// Whether the box, showing the list shown, shows the list's names already
+// (an empty box never does: it gets a menu even of no presets).
+bool showsNames(const PresetManager::PresetListPtr& shown, const PresetManager::PresetList& list)
+{
+    return shown != nullptr && !shown->names.isEmpty() && shown->names == list.names;
+}
+
 // The preset box's menu of a list: the names, equal ones tagged with their
 // folders, in columns of 21 items, past 100 presets in five wider columns.
 juce::PopupMenu menuOf(const PresetManager::PresetList& list)
@@ -235,7 +242,7 @@ private:
                                           : manager.getPresetList();
             if (built->list != nullptr)
             {
-                built->sameNames = shown != nullptr && !shown->names.isEmpty() && shown->names == built->list->names;
+                built->sameNames = showsNames(shown, *built->list);
                 if (!built->sameNames)
                     built->menu = menuOf(*built->list);
             }
@@ -511,7 +518,7 @@ void PresetPanel::showBuiltMenu(std::unique_ptr<BuiltMenu> built)
         return;
     }
 
-    if (!cachedPresetNames.isEmpty() && cachedPresetNames == built->list->names)
+    if (showsNames(shownList, *built->list))
     {
         shownList = built->list;
         listBuilder->destroyLater(std::move(built->menu));
@@ -533,7 +540,6 @@ void PresetPanel::showBuiltMenu(std::unique_ptr<BuiltMenu> built)
     failedStep = {}; // its id may stand for another preset now
     std::swap(*presetBox.getRootMenu(), built->menu);
     listBuilder->destroyLater(std::move(old));
-    cachedPresetNames = built->list->names;
     comboBoxChanged(&presetBox); // nothing is selected: shows the current name
 }
 

@@ -134,9 +134,8 @@ private:
     juce::ComboBox categoryBox;
 
     juce::String currentName { "Quelbar" };
-    juce::StringArray cachedPresetNames;
     juce::StringArray cachedCategories;
-    PresetManager::PresetListPtr shownList; // the manager's list presetBox was last compared with
+    PresetManager::PresetListPtr shownList; // the manager's list presetBox shows the names of
     // The preset a step or a choice from the list failed to load, and the
     // text shown after it: "<" and ">" go on from there while it shows.
     struct FailedStep
