@@ -68,19 +68,22 @@ double TempoMap::secondsAtBeat(double beat) const
     return tempo.seconds + (beat - tempo.beat) * tempo.secondsPerBeat;
 }
 
-juce::AudioPlayHead::TimeSignature TempoMap::timeSignatureAt(double seconds) const
+const TempoMap::Signature& TempoMap::signatureAtSeconds(double seconds) const
 {
     const auto after = std::upper_bound(signatures.begin(), signatures.end(), seconds,
                                         [](double time, const Signature& signature) { return time < signature.seconds; });
-    const Signature& signature = after == signatures.begin() ? signatures.front() : *std::prev(after);
+    return after == signatures.begin() ? signatures.front() : *std::prev(after);
+}
+
+juce::AudioPlayHead::TimeSignature TempoMap::timeSignatureAt(double seconds) const
+{
+    const Signature& signature = signatureAtSeconds(seconds);
     return { signature.numerator, signature.denominator };
 }
 
 double TempoMap::barStartAt(double seconds) const
 {
-    const auto after = std::upper_bound(signatures.begin(), signatures.end(), seconds,
-                                        [](double time, const Signature& signature) { return time < signature.seconds; });
-    const Signature& signature = after == signatures.begin() ? signatures.front() : *std::prev(after);
+    const Signature& signature = signatureAtSeconds(seconds);
     const double beatsPerBar = 4.0 * signature.numerator / signature.denominator;
     // A bar that begins at this very sample counts as begun, whatever the last bit of the sum.
     const double bars = std::floor((beatAt(seconds) - signature.beat) / beatsPerBar + 1.0e-9);

@@ -53,6 +53,7 @@ private:
     };
 
     const Tempo& tempoAtSeconds(double seconds) const;
+    const Signature& signatureAtSeconds(double seconds) const;
     void add(const Tempo& tempo);
 
     std::vector<Tempo> tempos;         // by time; the first at 0
