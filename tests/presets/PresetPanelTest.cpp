@@ -810,7 +810,7 @@ TEST_F(PresetStrip, NamesAndPlacesNoListShowsAreRefused)
         { root.getChildFile("Pads").getChildFile("Soft.tovk"), nullptr }, // a new category
         { user.getChildFile("COM10"), nullptr },
         { user.getChildFile("Console"), nullptr },
-        { user.getChildFile(juce::CharPointer_UTF8("\xc3\x9cber #1, (2) & [3]")), nullptr },
+        { user.getChildFile(juce::CharPointer_UTF8("\xc3\x9c" "ber #1, (2) & [3]")), nullptr },
     };
     for (const auto& c : cases)
     {

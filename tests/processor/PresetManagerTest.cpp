@@ -655,7 +655,7 @@ TEST_F(PresetLibrary, NamesEitherPlatformRefusesAreRefused)
         expectFailedSave(user.getChildFile(name), Problem::nameRefused);
     }
 
-    for (const juce::String& name : { "COM10.tovk", "CONSOLE.tovk", "Pad..tovk", "Pad .tovk", "x#y@z;1,2^.tovk" })
+    for (const char* name : { "COM10.tovk", "CONSOLE.tovk", "Pad..tovk", "Pad .tovk", "x#y@z;1,2^.tovk" })
     {
         SCOPED_TRACE(name);
         EXPECT_TRUE(manager().savePreset(user.getChildFile(name)));
