@@ -171,6 +171,7 @@ private:
     void releaseShortNotes();
     void activatePendingNotes();
     void releaseSlot(int slot);
+    bool anyVoiceResting() const;
     void noteOn(int note, int velocity);
     void noteOff(int note);
     void compactVoices();
@@ -239,7 +240,6 @@ private:
     bool startedThisBlock[noteSlots] = {};
     bool releaseAtBlockStart[noteSlots] = {};
     bool restingVoice[noteSlots] = {};
-    bool voicesResting = false;
 
     // The threads whose pass-through is open, one place each, with how many
     // updates each has open. No thread-local storage: in a module that a host

@@ -52,9 +52,8 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
 // that rested through it are free again.
 void TovkAudioProcessor::releaseShortNotes()
 {
-    bool changed = voicesResting;
+    bool changed = anyVoiceResting();
     std::fill(std::begin(restingVoice), std::end(restingVoice), false);
-    voicesResting = false;
 
     for (int slot = 0; slot < noteSlots; ++slot)
     {
@@ -63,7 +62,6 @@ void TovkAudioProcessor::releaseShortNotes()
         if (slot < voiceCount)
         {
             restingVoice[slot] = true;
-            voicesResting = true;
         }
         releaseSlot(slot);
         changed = true;
@@ -114,7 +112,7 @@ void TovkAudioProcessor::activatePendingNotes()
     {
         if (!releaseAtBlockStart[slot])
             continue;
-        if (voicesResting && pendingRelease[slot] == keyReleased)
+        if (anyVoiceResting() && pendingRelease[slot] == keyReleased)
         {
             pendingNotes[slot] = voiceNotes[slot];
             pendingVelocities[slot] = voiceVelocities[slot];
@@ -159,6 +157,11 @@ void TovkAudioProcessor::noteOff(int note)
             pendingRelease[slot] = keyReleased;
     }
     compactVoices();
+}
+
+bool TovkAudioProcessor::anyVoiceResting() const
+{
+    return std::any_of(std::begin(restingVoice), std::end(restingVoice), [](bool resting) { return resting; });
 }
 
 // Frees a slot; its engine note stays, so the release sounds at its pitch.
