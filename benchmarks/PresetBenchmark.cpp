@@ -177,6 +177,14 @@ std::vector<juce::File> allFiles()
     return files;
 }
 
+juce::StringArray allNames()
+{
+    juce::StringArray names;
+    for (const juce::File& file : allFiles())
+        names.add(file.getFileNameWithoutExtension());
+    return names;
+}
+
 void SearchStep_Listing(benchmark::State& state)
 {
     for (auto _ : state)
@@ -249,9 +257,7 @@ BENCHMARK(SearchStep_Names)->Unit(benchmark::kMillisecond);
 
 void SearchStep_Sort(benchmark::State& state)
 {
-    juce::StringArray names;
-    for (const juce::File& file : allFiles())
-        names.add(file.getFileNameWithoutExtension());
+    const juce::StringArray names = allNames();
     for (auto _ : state)
     {
         std::vector<int> order(static_cast<size_t>(names.size()));
@@ -268,9 +274,7 @@ BENCHMARK(SearchStep_Sort)->Unit(benchmark::kMillisecond);
 
 void SearchStep_MenuOf10000Items(benchmark::State& state)
 {
-    juce::StringArray names;
-    for (const juce::File& file : allFiles())
-        names.add(file.getFileNameWithoutExtension());
+    const juce::StringArray names = allNames();
     juce::ComboBox box;
     for (auto _ : state)
     {
