@@ -28,9 +28,6 @@ const juce::String namelessName { "Who stole that name?" };
 // file name may have.
 constexpr int longestStemBytes = 200;
 
-// The longest full path any platform takes, in characters.
-constexpr int longestPathCharacters = 32767;
-
 fs::path toPath(const juce::File& file)
 {
     return fs::u8path(file.getFullPathName().toStdString());
@@ -283,6 +280,96 @@ bool meansDiskFull(const std::error_code& error)
     return error == std::errc::no_space_on_device;
 }
 
+// The separators of a path as juce::File reads them on this platform.
+#if JUCE_WINDOWS
+constexpr juce::juce_wchar pathSeparator = '\\';
+bool isPathSeparator(juce::juce_wchar c)
+{
+    return c == '\\' || c == '/';
+}
+#else
+constexpr juce::juce_wchar pathSeparator = '/';
+bool isPathSeparator(juce::juce_wchar c)
+{
+    return c == '/';
+}
+#endif
+
+// Whether a path of this text fits every file system: at most
+// longestPathCharacters characters, no name longer than longestFolderName.
+// Reads no further than the first character out of bounds.
+bool withinPathBounds(const juce::String& text)
+{
+    int length = 0;
+    int nameLength = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        if (++length > PresetManager::longestPathCharacters)
+            return false;
+        if (isPathSeparator(p.getAndAdvance()))
+            nameLength = 0;
+        else if (++nameLength > PresetManager::longestFolderName)
+            return false;
+    }
+    return true;
+}
+
+// The path as juce::File normalises it, in one pass: when the text holds a
+// "." name followed by a separator, each ".." name takes away the name
+// before it (unless that is ".." too) and "." names go, except at the
+// start; then runs of separators become one, but for the two that begin a
+// network path ("//server"). juce::File does the same, but its passes take
+// time growing with the square of the runs' lengths. Works on the UTF-8
+// bytes, in which a separator or a dot is never part of another character.
+juce::String normalisedPath(const juce::String& text)
+{
+    std::string path = text.toStdString();
+#if JUCE_WINDOWS
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+
+    if (path.find(std::string(".") + separator) != std::string::npos)
+    {
+        std::vector<std::string> names;
+        const auto take = [&names](std::string name) {
+            if (names.empty())
+                names.push_back(std::move(name));
+            else if (name == ".." && names.back() != "..")
+                names.pop_back();
+            else if (name != ".")
+                names.push_back(std::move(name));
+        };
+        size_t start = 0;
+        for (size_t end = path.find(separator); end != std::string::npos; end = path.find(separator, start))
+        {
+            take(path.substr(start, end - start));
+            start = end + 1;
+        }
+        take(path.substr(start));
+
+        std::string joined;
+        joined.reserve(path.size());
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (i > 0)
+                joined += separator;
+            joined += names[i];
+        }
+        path.swap(joined);
+    }
+
+    const bool networkPath = path.size() > 2 && path[0] == separator && path[1] == separator && path[2] != separator;
+    std::string collapsed;
+    collapsed.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i] != separator || collapsed.empty() || collapsed.back() != separator || (networkPath && i == 1))
+            collapsed += path[i];
+    return juce::String::fromUTF8(collapsed.data(), static_cast<int>(collapsed.size()));
+}
+
 } // namespace
 
 PresetManager::PresetManager(TovkAudioProcessor& owner)
@@ -376,6 +463,14 @@ juce::File PresetManager::folderInTree(const juce::File& folder, bool rootAllowe
             return rootFolder.getChildFile(name);
     }
     return factoryFolder;
+}
+
+juce::File PresetManager::folderFromText(const juce::String& text)
+{
+    if (!withinPathBounds(text) || !juce::File::isAbsolutePath(text) || text.startsWithChar('~'))
+        return {};
+    const juce::String path = normalisedPath(text);
+    return path.isEmpty() ? juce::File() : juce::File(path);
 }
 
 void PresetManager::setCurrentFolder(const juce::File& folder)

@@ -97,6 +97,18 @@ public:
     juce::File getUserFolder() const;
     juce::File getInitPresetFile() const;
     static constexpr int longestFolderName = 255;
+    // No path of any platform is longer (Windows' longest, in characters).
+    static constexpr int longestPathCharacters = 32767;
+
+    // The folder a text from a state block or a preset names, as
+    // setCurrentFolder takes it: the file juce::File makes of an absolute
+    // path (one not starting with "~"), or the empty file for any other text,
+    // also for one longer than longestPathCharacters or holding a name
+    // longer than longestFolderName. The bounds are checked on the text
+    // itself, and runs of separators and of "." and ".." names are reduced
+    // in one pass before juce::File parses it, which would take time growing
+    // with the square of their length.
+    static juce::File folderFromText(const juce::String& text);
 
     // Lists. Categories: "All", "Factory", "User", then the root's other
     // sub-folders (not "Init") in the order the folder listing yields them.

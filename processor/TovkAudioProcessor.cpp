@@ -480,13 +480,13 @@ void TovkAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
         if (document->hasAttribute("Theme"))
             themeName.set(document->getStringAttribute("Theme"));
 
-        // A folder outside the preset tree, or a path that is not absolute,
-        // puts the preset manager on its Factory folder.
+        // A folder outside the preset tree, or a text that is no absolute
+        // path of a length a file system takes, puts the preset manager on
+        // its Factory folder.
         const juce::String directory = document->getStringAttribute("presetDirectory", "noPath");
         if (directory != "noPath")
         {
-            const bool absolute = juce::File::isAbsolutePath(directory) && !directory.startsWithChar('~');
-            presetDirectoryFile = absolute ? juce::File(directory) : juce::File();
+            presetDirectoryFile = PresetManager::folderFromText(directory);
             presetManager.setCurrentFolder(presetDirectoryFile);
         }
     }

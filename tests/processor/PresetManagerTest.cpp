@@ -637,6 +637,61 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
     }
 }
 
+// A folder text from a state block becomes the folder juce::File would make
+// of it, also where runs of separators, "." and ".." make juce::File slow;
+// texts out of bounds, relative ones and ones starting with "~" none.
+TEST(FolderText, IsTheFolderJuceMakesOfItWithinBounds)
+{
+    const juce::String cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();
+    const auto expectSameAsJuce = [&cwd](const juce::String& text) {
+        const juce::String made = PresetManager::folderFromText(text).getFullPathName();
+        const juce::String juces = juce::File(text).getFullPathName();
+        if (made.isEmpty() && juces == cwd)
+            return; // "/..": juce::File falls back to the working folder
+        EXPECT_EQ(made, juces) << "\"" << text << "\"";
+    };
+
+    for (const char* text : { "/", "/a", "/a/", "/a//b", "//a/b", "///a", "//", "/./a", "/a/.", "/a/./", "/a/..",
+                              "/a/../", "/a/../b", "/a//../b", "/a/b/../../c", "/..", "/../a", "/a/../..", "/.a/..b/c.",
+                              "/a/.../b", "/a/.b/./../c/", "/\xc3\xa9t\xc3\xa9/./x" })
+        expectSameAsJuce(juce::CharPointer_UTF8(text));
+
+    // Every text of up to five names of "", ".", "..", "a" and ".b" under
+    // three names (so that it never climbs out of "/").
+    const char* const names[] = { "", ".", "..", "a", ".b" };
+    for (int count = 1; count <= 5; ++count)
+    {
+        int combinations = 1;
+        for (int i = 0; i < count; ++i)
+            combinations *= 5;
+        for (int combination = 0; combination < combinations; ++combination)
+        {
+            juce::String text = "/r/s/t";
+            for (int i = 0, rest = combination; i < count; ++i, rest /= 5)
+                text << "/" << names[rest % 5];
+            expectSameAsJuce(text);
+        }
+    }
+
+    const juce::String name255 = juce::String::repeatedString("x", PresetManager::longestFolderName);
+    const juce::String deepest = "/" + juce::String::repeatedString("a/", (PresetManager::longestPathCharacters - 1) / 2);
+    const struct
+    {
+        juce::String text;
+        bool taken;
+    } bounds[] = {
+        { "/p/" + name255 + "/q", true },
+        { "/p/" + name255 + "x/q", false },
+        { deepest, true },
+        { deepest + "b", false },
+        { "relative/path", false },
+        { "~/Documents", false },
+        { "", false },
+    };
+    for (const auto& b : bounds)
+        EXPECT_EQ(PresetManager::folderFromText(b.text) != juce::File(), b.taken) << b.text.substring(0, 60);
+}
+
 // A name that a file system of either platform refuses is refused on every
 // platform, before anything is written, so that every preset can be copied
 // from one to the other; names that merely resemble one are saved.

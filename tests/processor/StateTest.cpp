@@ -52,6 +52,7 @@ protected:
     void SetUp() override { presetRoot().deleteRecursively(); }
     void TearDown() override { presetRoot().deleteRecursively(); }
 };
+using StateRestoreInTime = StateRestore;
 } // namespace
 
 TEST_F(StateRestore, AFreshInstanceWritesItsBlockLayout)
@@ -544,6 +545,65 @@ TEST_F(StateRestore, PresetFolderAndName)
                                     "PresetName=\"" + juce::String::repeatedString(one, 300) + "\"")
                                .toStdString()));
         EXPECT_EQ(p.presetManager.getCurrentPresetName(), juce::String::repeatedString(one, 255));
+    }
+}
+
+// A preset folder text made of runs that path parsing handles slowly, as
+// long as a block can hold it or as long as a path may be, restores at once
+// (CTest gives these tests a time limit of their own): a project's restore
+// and a preset's load alike, each to the folder the text names after
+// normalisation, or to Factory when it is out of bounds or outside the tree.
+TEST_F(StateRestoreInTime, HostileFolderTextsRestoreAtOnce)
+{
+    TovkAudioProcessor source;
+    const juce::MemoryBlock fresh = save(source);
+    const juce::File root = presetRoot();
+    const juce::String factory = root.getChildFile("Factory").getFullPathName();
+    const juce::String user = root.getChildFile("User").getFullPathName();
+
+    // The text's longest length in a block of the reader's largest size.
+    const int blockRoom = state_block::maxTextBytes - static_cast<int>(textOf(fresh).size()) + factory.length();
+    const auto run = [&root](const juce::String& unit, int length) {
+        const juce::String start = root.getFullPathName();
+        return start + juce::String::repeatedString(unit, (length - start.length()) / unit.length());
+    };
+
+    const struct
+    {
+        const char* unit;
+        juce::String expectedAtPathLimit; // the block's limit is always beyond the path's
+    } runs[] = {
+        { "/", root.getFullPathName() },
+        { "/.", root.getFullPathName() },
+        { "\\", factory }, // one long name on Linux, separators on Windows
+        { "/..", factory },
+        { "/.//../", root.getFullPathName() }, // ".." takes away the empty name before it
+        { "/x/..", root.getFullPathName() },
+    };
+    for (const auto& r : runs)
+    {
+        for (const int length : { PresetManager::longestPathCharacters, blockRoom })
+        {
+            SCOPED_TRACE(testing::Message() << "runs of \"" << r.unit << "\", " << length << " characters");
+            const juce::String folder = run(r.unit, length);
+            const juce::MemoryBlock block =
+                blockOf(replaced(fresh, "presetDirectory=\"" + factory + "\"", "presetDirectory=\"" + folder + "\"")
+                            .toStdString());
+            ASSERT_LE(block.getSize(), static_cast<size_t>(state_block::maxBlockBytes));
+
+            TovkAudioProcessor restored;
+            restored.presetManager.setCurrentFolder(root.getChildFile("User"));
+            restore(restored, block);
+            EXPECT_EQ(restored.presetManager.getListedFolder().getFullPathName(),
+                      length == blockRoom ? factory : r.expectedAtPathLimit);
+            EXPECT_EQ(hostValue(restored, "AACutoff"), hostValue(source, "AACutoff"));
+
+            const juce::File preset = root.getChildFile("User").getChildFile("Hostile.tovk");
+            ASSERT_TRUE(preset.replaceWithData(block.getData(), block.getSize()));
+            TovkAudioProcessor loading;
+            ASSERT_TRUE(loading.presetManager.loadPreset(preset));
+            EXPECT_EQ(loading.presetManager.getListedFolder().getFullPathName(), user);
+        }
     }
 }
 
