@@ -201,6 +201,37 @@ std::error_code FileCalls::flushFolder(const fs::path& folder)
 }
 #endif
 
+#ifdef _WIN32
+std::error_code checkWritable(const fs::path& target)
+{
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {};
+    return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? errnoCode(EACCES) : std::error_code();
+}
+#else
+std::error_code checkWritable(const fs::path& target)
+{
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    // The effective ids and capabilities, as opening the file would judge them.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
+        return {};
+    switch (errno)
+    {
+    case EACCES:
+    case EPERM:   // an immutable file
+    case ETXTBSY: // a program running
+        return errnoCode(EACCES);
+    case EROFS:
+        return errnoCode(EROFS);
+    default:
+        return {};
+    }
+}
+#endif
+
 FileCalls& systemCalls()
 {
     static FileCalls calls;

@@ -44,6 +44,16 @@ public:
 // The system's own calls.
 FileCalls& systemCalls();
 
+// Whether the user may write the file at target, asked before it is
+// replaced: a rename replaces a file whatever its mode (on Linux), so a file
+// its owner has made read-only would be lost. No error when nothing is
+// there, when it is no regular file (the replacing itself judges those) or
+// when the user may write it; otherwise permission_denied (a read-only file,
+// also for root, or one the user may not write: on Linux as the system
+// judges the calling thread, on Windows by the read-only attribute) or
+// read_only_file_system.
+std::error_code checkWritable(const std::filesystem::path& target);
+
 // Writes data to temporary (which must not exist, in target's folder),
 // flushes and closes it, renames it over target and flushes the folder, in
 // that order, stopping at the first step that fails (a file created is

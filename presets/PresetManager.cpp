@@ -793,6 +793,10 @@ PresetManager::Problem PresetManager::writePresetFile(const juce::File& file)
                : meansDiskFull(error)  ? Problem::diskFull
                                        : Problem::folderMissing;
 
+    // A preset made read-only is kept (the rename would replace it).
+    if (const std::error_code refused = durable_file::checkWritable(toPath(file)))
+        return refused == std::errc::read_only_file_system ? Problem::folderNotWritable : Problem::fileReadOnly;
+
     // Hidden, and not matching the preset wildcard, so that no scan lists it
     // while it is written (nor after a crash). The guard deletes it unless it
     // has been renamed. Written, flushed to the disk and closed before one

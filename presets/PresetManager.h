@@ -66,6 +66,7 @@ public:
         nameRefused,       // holds a character (or is a name) a file system of either platform refuses
         folderMissing,     // the folder does not exist and cannot be made
         folderNotWritable, // read-only, or no permission to write there
+        fileReadOnly,      // the preset there is read-only, or the user may not write it: it is kept
         diskFull,          // no room left on the disk (or in the user's quota)
         folderInTheWay,    // a folder of the file's name is where it would go
         notInACategory,    // not directly in a category folder, where the preset strip keeps presets
@@ -192,7 +193,7 @@ public:
     // for this one; a character or a device name Windows refuses), is
     // refused before anything is written. A failure (those, no state, a
     // state that would not load back, a folder that cannot be made or
-    // written) answers false, with the reason in problem when one is given,
+    // written, a preset there that is read-only) answers false, with the reason in problem when one is given,
     // leaves an existing file as it was and puts the name back: the current
     // preset is not one that was never written. A path that is not absolute
     // answers false and puts back the folder that getSaveFolder remembered.

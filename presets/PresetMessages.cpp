@@ -53,6 +53,9 @@ juce::String presetProblemReason(PresetManager::Problem problem, const juce::Str
         return "The folder does not exist and could not be made.";
     case Problem::folderNotWritable:
         return "The folder cannot be written to: it is read-only, or you may not save there.";
+    case Problem::fileReadOnly:
+        return "The preset there is read-only, or you may not change it: it is kept as it is. "
+               "Choose another name.";
     case Problem::diskFull:
         return "The disk is full.";
     case Problem::folderInTheWay:

@@ -782,7 +782,7 @@ void PresetPanel::onLoadPresetChosen(juce::File file)
 }
 
 // Why, the folder and the file's name. When the name or the place is the
-// reason, the box offers to choose another name: the save dialog opens again
+// reason (a read-only preset among them), the box offers to choose another name: the save dialog opens again
 // in the category folder (User for a file outside them) on a name that can be
 // saved there.
 void PresetPanel::tellWhy(const juce::String& title, PresetManager::Problem problem, const juce::File& file)
@@ -792,7 +792,7 @@ void PresetPanel::tellWhy(const juce::String& title, PresetManager::Problem prob
     const juce::String message = presetProblemMessage(problem, processor.getName(), file, font, messageLineWidth);
 
     if (problem != Problem::hiddenName && problem != Problem::nameTooLong && problem != Problem::nameRefused
-        && problem != Problem::notInACategory)
+        && problem != Problem::notInACategory && problem != Problem::fileReadOnly)
     {
         tellUser(title, message, {}, nullptr);
         return;

@@ -32,6 +32,8 @@
 #include <set>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 // The strip's inside, as its tests reach it.
@@ -843,14 +845,19 @@ TEST_F(PresetStrip, NamesAndPlacesNoListShowsAreRefused)
 }
 
 // A save that fails says why, in the words of its cause, and writes
-// nothing: a folder that cannot be written, a name too long for a file, a
-// folder that cannot be made (a file stands in its place). When the name is
-// the cause, another one is offered.
+// nothing: a folder that cannot be written, a preset made read-only (asked
+// about and kept), a name too long for a file, a folder that cannot be made
+// (a file stands in its place). When the name or the file is the cause,
+// another name is offered.
 TEST_F(PresetStrip, AFailedSaveSaysWhy)
 {
     const juce::File locked = root.getChildFile("Locked");
     ASSERT_TRUE(locked.createDirectory().wasOk());
     writeFile(root.getChildFile("Plain"), juce::MemoryBlock("a plain file", 12));
+    const juce::File readOnly = user.getChildFile("Protected.tovk");
+    writeFile(readOnly, juce::MemoryBlock("protected", 9));
+    ASSERT_EQ(chmod(readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    dialogs.replace = true;
 
     const struct
     {
@@ -861,6 +868,9 @@ TEST_F(PresetStrip, AFailedSaveSaysWhy)
     } cases[] = {
         { "a read-only folder", locked.getChildFile("Pad.tovk"),
           "The folder cannot be written to: it is read-only, or you may not save there.", "" },
+        { "a read-only preset", readOnly,
+          "The preset there is read-only, or you may not change it: it is kept as it is. Choose another name.",
+          "Choose another name" },
         { "a name too long", user.getChildFile(juce::String::repeatedString("x", 300) + ".tovk"),
           "The name is too long for the file system. Choose a shorter name.", "Choose another name" },
         { "a folder that cannot be made", root.getChildFile("Plain").getChildFile("Pad.tovk"),
@@ -870,6 +880,7 @@ TEST_F(PresetStrip, AFailedSaveSaysWhy)
     {
         SCOPED_TRACE(c.label);
         dialogs = {};
+        dialogs.replace = true;
         const juce::Array<juce::File> before = everythingUnder(root);
 
         {
@@ -894,6 +905,9 @@ TEST_F(PresetStrip, AFailedSaveSaysWhy)
         EXPECT_EQ(everythingUnder(root), before);
         EXPECT_EQ(shown(), " Quelbar ");
     }
+    juce::MemoryBlock kept;
+    EXPECT_TRUE(readOnly.loadFileAsData(kept));
+    EXPECT_EQ(kept, juce::MemoryBlock("protected", 9));
 }
 
 // Every line of every message fits 400 pixels of the message box's font,
@@ -910,7 +924,8 @@ TEST(PresetMessages, EveryLineFitsTheBox)
 
     using Problem = PresetManager::Problem;
     for (const Problem problem : { Problem::hiddenName, Problem::nameTooLong, Problem::nameRefused, Problem::folderMissing,
-                                   Problem::folderNotWritable, Problem::diskFull, Problem::folderInTheWay,
+                                   Problem::folderNotWritable, Problem::fileReadOnly, Problem::diskFull,
+                                   Problem::folderInTheWay,
                                    Problem::notInACategory, Problem::notWritten, Problem::missing, Problem::unreadable,
                                    Problem::notAPreset, Problem::damaged })
     {

@@ -601,10 +601,12 @@ TEST_F(PresetLibrary, SaveMakesFoldersAndTheFolderFollowsTheFile)
 }
 
 // A save that cannot be done answers false and changes nothing: an existing
-// preset keeps its bytes, no stray file is left, name and folder stay.
+// preset keeps its bytes and its mode, no stray file is left, name and
+// folder stay.
 TEST_F(PresetLibrary, AFailedSaveChangesNothing)
 {
     const juce::File keep = user.getChildFile("Keep.tovk");
+    const juce::File readOnly = user.getChildFile("Protected.tovk");
     const struct
     {
         const char* label;
@@ -612,6 +614,8 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
         juce::File file;
         Problem problem;
     } cases[] = {
+        // Its owner made it read-only to keep it (the folder is writable).
+        { "a read-only preset", std::nullopt, readOnly, Problem::fileReadOnly },
         { "no state", juce::MemoryBlock(), keep, Problem::notWritten },
         { "not a state", bytesOf("not a state block"), keep, Problem::notWritten },
         { "no file name", std::nullopt, juce::File(), Problem::notWritten },
@@ -624,14 +628,23 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
     };
 
     writeFile(keep, bytesOf("kept"));
+    writeFile(readOnly, bytesOf("protected"));
+    ASSERT_EQ(chmod(readOnly.getFullPathName().toRawUTF8(), 0444), 0);
     writeFile(user.getChildFile("Plain"), bytesOf("a plain file"));
     ASSERT_TRUE(user.getChildFile("Folder.tovk").createDirectory().wasOk());
+    const FilePermissionsBind permissions; // also when the tests run as root
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.label);
+        if (c.file == readOnly && !permissions.binds())
+            continue; // file permissions cannot be made to bind this thread
         processor->givenState = c.state;
         expectFailedSave(c.file, c.problem);
         EXPECT_EQ(readFile(keep), bytesOf("kept"));
+        EXPECT_EQ(readFile(readOnly), bytesOf("protected"));
+        struct stat status {};
+        ASSERT_EQ(stat(readOnly.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0444u);
         EXPECT_EQ(readFile(user.getChildFile("Plain")), bytesOf("a plain file"));
         EXPECT_TRUE(user.getChildFile("Folder.tovk").isDirectory());
     }
