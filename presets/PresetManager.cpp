@@ -473,6 +473,21 @@ juce::File PresetManager::folderFromText(const juce::String& text)
     return path.isEmpty() ? juce::File() : juce::File(path);
 }
 
+juce::File PresetManager::folderHolding(const juce::File& file) const
+{
+    if (file.getFullPathName().length() > longestPathCharacters)
+        return factoryFolder;
+
+    const fs::path root = resolvedPath(rootFolder);
+    const fs::path parent = resolvedPath(file.getParentDirectory());
+    if (samePath(parent, root))
+        return rootFolder;
+    for (fs::path folder = parent; folder.has_relative_path(); folder = folder.parent_path())
+        if (samePath(folder.parent_path(), root))
+            return folderInTree(juce::File(toText(folder)), false);
+    return factoryFolder;
+}
+
 void PresetManager::setCurrentFolder(const juce::File& folder)
 {
     const juce::File accepted = folderInTree(folder, true);
@@ -708,7 +723,7 @@ bool PresetManager::loadPreset(const juce::File& file, Problem* problem)
 
     const int size = static_cast<int>(bytes.getSize()); // at most maxBlockBytes
     processor.setStateInformation(bytes.getData(), size);
-    setCurrentFolder(file.getParentDirectory());
+    setCurrentFolder(folderHolding(file));
 
     // After the restore, which sets the name the block carries: the file's wins.
     juce::String name = file.getFileNameWithoutExtension();
@@ -768,7 +783,7 @@ bool PresetManager::savePreset(const juce::File& file, Problem* problem)
         return fails(written);
     }
 
-    setCurrentFolder(file.getParentDirectory());
+    setCurrentFolder(folderHolding(file));
     if (problem != nullptr)
         *problem = Problem::none;
     return true;

@@ -176,8 +176,9 @@ public:
 
     // Loads a regular file of at most state_block::maxBlockBytes whose bytes
     // are a parameter state: hands them to the processor, then the current
-    // folder follows the file (by the rule of setCurrentFolder) and the
-    // current name becomes the file's name. Anything else changes nothing and
+    // folder follows the file (to the folder of the root that holds it, at
+    // any depth: see folderHolding) and the current name becomes the file's
+    // name. Anything else changes nothing and
     // answers false, with the reason in problem when one is given.
     bool loadPreset(const juce::File& file, Problem* problem = nullptr);
     bool loadPresetByIndex(int index);
@@ -222,6 +223,10 @@ private:
     // direct child of it, spelt as the root's path plus the child's name;
     // otherwise the Factory folder.
     juce::File folderInTree(const juce::File& folder, bool rootAllowed) const;
+    // The folder the list follows after a preset file was loaded or saved:
+    // the category folder (a direct child of the root) that holds the file
+    // at any depth, the root for a file directly in it, Factory otherwise.
+    juce::File folderHolding(const juce::File& file) const;
     Problem writePresetFile(const juce::File& file);
 
     TovkAudioProcessor& processor;

@@ -1093,6 +1093,27 @@ TEST_F(PresetStrip, AHostProgramChangeShowsWithinOneTick)
     EXPECT_EQ(processor().getProgramName(0), "Quelbar");
 }
 
+// A preset loaded through the dialog from a folder inside a category keeps
+// that category's list, and the next step goes on in it.
+TEST_F(PresetStrip, ALoadFromInsideACategoryKeepsItsList)
+{
+    writePreset(user.getChildFile("Mine.tovk"), 1000.0f);
+    writePreset(user.getChildFile("Sub").getChildFile("Deep.tovk"), 2000.0f);
+    writePreset(factory.getChildFile("Other.tovk"), 3000.0f);
+    strip();
+
+    Probe::chooseLoadFile(strip(), user.getChildFile("Sub").getChildFile("Deep.tovk"));
+    tick();
+    EXPECT_EQ(shown(), " Deep ");
+    EXPECT_EQ(manager().getListedFolder(), user);
+    EXPECT_EQ(items(), juce::StringArray("Deep", "Mine"));
+
+    click("next");
+    tick();
+    EXPECT_EQ(shown(), " Mine ");
+    EXPECT_EQ(cutoff(), 1000.0f);
+}
+
 // A category is the folder of that name in the preset root, also while the
 // root itself is browsed; "All" lists the whole tree.
 TEST_F(PresetStrip, CategoriesAreFoldersOfTheRoot)

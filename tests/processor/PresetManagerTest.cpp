@@ -471,7 +471,7 @@ TEST_F(PresetLibrary, ASavedPresetLoadsBack)
     EXPECT_EQ(processor->restores, restoresBefore + 1);
     EXPECT_NEAR(cutoff(*processor), 1000.0f, 0.5f);
     EXPECT_EQ(manager().getCurrentPresetName(), "Bright");
-    EXPECT_EQ(manager().getListedFolder(), factory); // Old is no direct sub-folder of the root
+    EXPECT_EQ(manager().getListedFolder(), factory); // the category folder that holds Old
 
     manager().refreshPresetList();
     ASSERT_EQ(manager().getNumPresets(), 1);
@@ -586,6 +586,7 @@ TEST_F(PresetLibrary, SaveMakesFoldersAndTheFolderFollowsTheFile)
         { user.getChildFile("Mine.tovk"), user },
         { root.getChildFile("Leads/Saw.tovk"), root.getChildFile("Leads") },
         { factory.getChildFile("Old/Deep/Deeper.tovk"), factory },
+        { user.getChildFile("Sub/Mine.tovk"), user },
         { elsewhere.getChildFile("Desk/Out.tovk"), factory },
     };
 
@@ -648,6 +649,49 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
         EXPECT_EQ(readFile(user.getChildFile("Plain")), bytesOf("a plain file"));
         EXPECT_TRUE(user.getChildFile("Folder.tovk").isDirectory());
     }
+}
+
+// After a preset is loaded, by the manager (a Load through the dialog) or by
+// a host program change, the list follows the category folder that holds it
+// at any depth, as stepping does: the root for a preset directly in it,
+// Factory for one outside the tree.
+TEST_F(PresetLibrary, TheListFollowsTheCategoryFolderThatHoldsALoadedPreset)
+{
+    const struct
+    {
+        juce::File file;
+        juce::File expectedFolder;
+    } cases[] = {
+        { user.getChildFile("Mine.tovk"), user },
+        { user.getChildFile("Sub/Deep.tovk"), user },
+        { root.getChildFile("Leads/Old/Deeper/Saw.tovk"), root.getChildFile("Leads") },
+        { factory.getChildFile("Old/Bright.tovk"), factory },
+        { root.getChildFile("Loose.tovk"), root },
+        { elsewhere.getChildFile("Desk/Out.tovk"), factory },
+    };
+
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file.getFullPathName());
+        writeFile(c.file, state);
+        manager().setCurrentFolder(root.getChildFile("Leads"));
+        EXPECT_TRUE(manager().loadPreset(c.file));
+        EXPECT_EQ(manager().getListedFolder(), c.expectedFolder);
+    }
+
+    // A program change while "All" is shown: the host's list is the tree's.
+    for (const auto& c : cases)
+        if (!c.file.isAChildOf(root))
+            c.file.deleteFile();
+    manager().setShowAll(true);
+    manager().refreshPresetList();
+    const int deep = manager().getPresetPaths().indexOf(user.getChildFile("Sub/Deep.tovk"));
+    ASSERT_GE(deep, 0);
+    processor->setCurrentProgram(deep + 1);
+    EXPECT_EQ(manager().getCurrentPresetName(), "Deep");
+    EXPECT_EQ(manager().getListedFolder(), user);
 }
 
 // A folder text from a state block becomes the folder juce::File would make
