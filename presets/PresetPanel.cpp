@@ -452,11 +452,14 @@ void PresetPanel::StripLookAndFeel::positionComboBoxText(juce::ComboBox& box, ju
 //==============================================================================
 void PresetPanel::timerCallback()
 {
-    // While the strip shows "Init", a name given by a state restore does not
-    // replace it; a host program change does.
+    // A name given by a state restore (a project reopened, an undo) shows at
+    // once, but not in place of "Init"; a host program change's always does.
     const juce::String managerName = manager().getCurrentPresetName();
     if (managerName != currentName && currentName != initName)
+    {
         currentName = managerName;
+        showName(juce::dontSendNotification);
+    }
 
     if (processor.hostProgramChanged.exchange(false, std::memory_order_acquire))
     {

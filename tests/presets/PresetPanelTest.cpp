@@ -1093,6 +1093,26 @@ TEST_F(PresetStrip, AHostProgramChangeShowsWithinOneTick)
     EXPECT_EQ(processor().getProgramName(0), "Quelbar");
 }
 
+// A state restored by the host while the strip is open (a project reopened,
+// an undo) shows its preset's name at the next tick; "Init" stays.
+TEST_F(PresetStrip, AHostRestoreShowsItsNameWithinOneTick)
+{
+    writePreset(factory.getChildFile("First.tovk"), 700.0f);
+    source->presetManager.setPresetName("Restored");
+    setHostValue(*source, "AACutoff", 1500.0f);
+    juce::MemoryBlock restored;
+    source->getStateInformation(restored);
+
+    Probe::presetBox(strip()).setSelectedItemIndex(0, juce::sendNotificationSync);
+    dispatchPendingMessages();
+    ASSERT_EQ(shown(), " First ");
+
+    processor().setStateInformation(restored.getData(), static_cast<int>(restored.getSize()));
+    EXPECT_EQ(cutoff(), 1500.0f);
+    tick();
+    EXPECT_EQ(shown(), " Restored ");
+}
+
 // A preset loaded through the dialog from a folder inside a category keeps
 // that category's list, and the next step goes on in it.
 TEST_F(PresetStrip, ALoadFromInsideACategoryKeepsItsList)
