@@ -92,6 +92,19 @@ protected:
         return *editor;
     }
 
+    // A new processor's editor at its largest size, in a theme, as a host
+    // that shows the track styles opens it on a track of that colour.
+    GUI& openOnTrack(const char* theme, juce::Colour trackColour)
+    {
+        close(); // before its processor goes
+        processor = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+        processor->updateTrackProperties({"Track", trackColour});
+        processor->themeName.set(theme);
+        GUI& gui = openIn(juce::PluginHostType::JUCEPluginHost);
+        gui.setSize(1880, 1060);
+        return gui;
+    }
+
     void close()
     {
         if (editor != nullptr)

@@ -274,27 +274,26 @@ TEST_F(EditorTest, EveryCaptionsTextStaysInsideIt)
     }
 }
 
-// Every text the editor and its preset strip show (the strip's icons too),
-// in every theme and in the track styles on a white, a black, a mid-grey and
-// a yellow track, with the switches off and on and with the other tab of each
-// tab row shown, measured in the rendered pixels: the component's area is rendered with its text and
-// without it, and of the pixels the text changes the greatest contrast
-// between what it drew and what lay there is the text's contrast. The popup
-// menus of the boxes are rendered from their look-and-feel the same way.
-// Every text reaches 3:1. The measured ratios are written to
-// editor-contrast.txt in the build tree for a person to look at.
+// The contrast of what the editor and its preset strip show, measured in the
+// rendered pixels, in every theme and in the track styles on a white, a
+// black, a mid-grey and a yellow track, with the switches off and on and with
+// the other tab of each tab row shown: the component's area is rendered with
+// the thing shown and without it, and of the pixels it changes the greatest
+// contrast between what it drew and what lay there is its contrast. Every
+// text reaches 3:1; the measured ratios are written to editor-contrast.txt in
+// the build tree for a person to look at.
 namespace
 {
-// The contrast of a text as drawn: the greatest over the pixels it changes.
-struct TextContrast
+// The contrast of a thing as drawn: the greatest over the pixels it changes.
+struct DrawnContrast
 {
     double ratio = 1.0;
     int pixels = 0;
 };
 
-TextContrast contrastOfText(const juce::Image& with, const juce::Image& without)
+DrawnContrast contrastOfChange(const juce::Image& with, const juce::Image& without)
 {
-    TextContrast measured;
+    DrawnContrast measured;
     for (int y = 0; y < with.getHeight(); ++y)
     {
         for (int x = 0; x < with.getWidth(); ++x)
@@ -310,14 +309,15 @@ TextContrast contrastOfText(const juce::Image& with, const juce::Image& without)
     return measured;
 }
 
-// A shown text of a component, with what takes it away and what puts it back.
-struct ShownText
+// A thing a component shows, with what takes it away and what puts it back.
+struct Shown
 {
-    juce::String text;
+    juce::String what;
     std::function<void()> remove, restore;
 };
 
-ShownText shownTextOf(juce::Component& component)
+// A component's text.
+Shown shownTextOf(juce::Component& component)
 {
     if (auto* label = dynamic_cast<juce::Label*>(&component))
     {
@@ -363,14 +363,28 @@ void collectShown(juce::Component& parent, std::vector<juce::Component*>& shown)
     }
 }
 
+// The contrast of a thing a component of the editor shows, rendered with and
+// without it in the component's area (one pixel around it too).
+DrawnContrast contrastOfShown(GUI& gui, juce::Component& component, const Shown& shown)
+{
+    const juce::Rectangle<int> area =
+        gui.getLocalArea(&component, component.getLocalBounds()).expanded(1).getIntersection(gui.getLocalBounds());
+    const juce::Image with = gui.createComponentSnapshot(area, true, 1.0f);
+    shown.remove();
+    const juce::Image without = gui.createComponentSnapshot(area, true, 1.0f);
+    shown.restore();
+    return contrastOfChange(with, without);
+}
+
 struct ContrastConfig
 {
     const char* theme;
     juce::uint32 trackColour;
 };
-} // namespace
 
-TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
+// The themes the measures run in: every theme of a host without track
+// styles, and the track styles on four track colours.
+std::vector<ContrastConfig> contrastConfigs()
 {
     std::vector<ContrastConfig> configs;
     for (const char* theme : {"Valdorian", "Light", "Dark", "Blue Light", "Blue Dark", "Nature", "Green Light",
@@ -379,37 +393,53 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
     for (const char* theme : {"Track Light", "Track Dark"})
         for (const juce::uint32 track : {0xffffffffu, 0xff000000u, 0xff808080u, 0xffffff00u})
             configs.push_back({theme, track});
+    return configs;
+}
 
-    // Switches off; on; on, with the second oscillator and its envelopes shown.
-    const char* const states[] = {"unlit", "lit", "lit, other tabs"};
-    const char* const switches[] = {"Drive", "AAOscASync", "OscBSync", "AACombo"};
+juce::String nameOf(const ContrastConfig& config)
+{
+    const juce::String theme(config.theme);
+    return theme + (theme.startsWith("Track") ? " on " + juce::Colour(config.trackColour).toDisplayString(false)
+                                              : juce::String());
+}
 
+// Switches off; on; on, with the second oscillator and its envelopes shown.
+const char* const contrastStates[] = {"unlit", "lit", "lit, other tabs"};
+
+void showState(GUI& gui, TovkAudioProcessor& processor, int state)
+{
+    for (const char* id : {"Drive", "AAOscASync", "OscBSync", "AACombo"})
+        setHostValue(processor, id, state == 0 ? 0.0f : 1.0f);
+    if (state == 2)
+    {
+        GUIProbe::oscTab(gui, 1).triggerClick();
+        dispatchPendingMessages();
+        GUIProbe::envelopePageBox(gui).setSelectedId(3, juce::sendNotificationSync);
+    }
+    dispatchPendingMessages();
+}
+
+void writeTable(const juce::String& table, const char* fileName)
+{
+    const juce::File file = juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile(fileName);
+    EXPECT_TRUE(file.replaceWithText(table)) << file.getFullPathName();
+}
+} // namespace
+
+// Every text, the strip's icons too. The popup menus of the boxes are
+// rendered from their look-and-feel the same way.
+TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
+{
     juce::String table;
     int failing = 0;
-    for (const ContrastConfig& config : configs)
+    for (const ContrastConfig& config : contrastConfigs())
     {
-        close(); // before its processor goes
-        processor = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
-        processor->updateTrackProperties({"Track", juce::Colour(config.trackColour)});
-        processor->themeName.set(config.theme);
-        GUI& gui = openIn(juce::PluginHostType::JUCEPluginHost);
-        gui.setSize(1880, 1060);
-        const juce::String themeName = juce::String(config.theme)
-                                       + (juce::String(config.theme).startsWith("Track")
-                                              ? " on " + juce::Colour(config.trackColour).toDisplayString(false)
-                                              : juce::String());
+        GUI& gui = openOnTrack(config.theme, juce::Colour(config.trackColour));
+        const juce::String themeName = nameOf(config);
 
         for (int state = 0; state < 3; ++state)
         {
-            for (const char* id : switches)
-                setHostValue(*processor, id, state == 0 ? 0.0f : 1.0f);
-            if (state == 2)
-            {
-                GUIProbe::oscTab(gui, 1).triggerClick();
-                dispatchPendingMessages();
-                GUIProbe::envelopePageBox(gui).setSelectedId(3, juce::sendNotificationSync);
-            }
-            dispatchPendingMessages();
+            showState(gui, *processor, state);
 
             std::vector<juce::Component*> shown;
             collectShown(gui, shown);
@@ -421,31 +451,24 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
                     menuLooks.insert(&box->getLookAndFeel());
                 if (!component->isEnabled())
                     continue;
-                ShownText shownText = shownTextOf(*component);
-                if (shownText.text.trim().isEmpty())
+                const Shown text = shownTextOf(*component);
+                if (text.what.trim().isEmpty())
                     continue;
 
-                const juce::Rectangle<int> area =
-                    gui.getLocalArea(component, component->getLocalBounds()).expanded(1).getIntersection(
-                        gui.getLocalBounds());
-                const juce::Image with = gui.createComponentSnapshot(area, true, 1.0f);
-                shownText.remove();
-                const juce::Image without = gui.createComponentSnapshot(area, true, 1.0f);
-                shownText.restore();
-
-                const TextContrast measured = contrastOfText(with, without);
+                const DrawnContrast measured = contrastOfShown(gui, *component, text);
                 if (measured.pixels == 0)
                     continue; // a text drawn in a transparent colour: the theme selector's face
                 ++measuredTexts;
-                const juce::String what = shownText.text.replace("\n", "") + " ("
+                const juce::String what = text.what.replace("\n", "") + " ("
                                           + component->getBounds().getPosition().toString() + ")";
-                table << themeName << " | " << states[state] << " | " << what << " | "
+                table << themeName << " | " << contrastStates[state] << " | " << what << " | "
                       << juce::String(measured.ratio, 2) << "\n";
                 if (measured.ratio < minimumTextContrast)
                     ++failing;
-                EXPECT_GE(measured.ratio, minimumTextContrast) << themeName << ", " << states[state] << ": " << what;
+                EXPECT_GE(measured.ratio, minimumTextContrast)
+                    << themeName << ", " << contrastStates[state] << ": " << what;
             }
-            EXPECT_GE(measuredTexts, 40) << themeName << ", " << states[state];
+            EXPECT_GE(measuredTexts, 40) << themeName << ", " << contrastStates[state];
 
             // The boxes' popup menus, an item plain and highlighted.
             for (juce::LookAndFeel* look : menuLooks)
@@ -460,9 +483,9 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
                                                 nullptr, nullptr);
                         return image;
                     };
-                    const TextContrast measured = contrastOfText(render("Loop 1/16"), render({}));
+                    const DrawnContrast measured = contrastOfChange(render("Loop 1/16"), render({}));
                     const juce::String what = highlighted ? "highlighted menu item" : "menu item";
-                    table << themeName << " | " << states[state] << " | " << what << " | "
+                    table << themeName << " | " << contrastStates[state] << " | " << what << " | "
                           << juce::String(measured.ratio, 2) << "\n";
                     EXPECT_GT(measured.pixels, 20);
                     EXPECT_GE(measured.ratio, minimumTextContrast) << themeName << ": " << what;
@@ -471,7 +494,6 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
         }
     }
 
-    const juce::File file = juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile("editor-contrast.txt");
-    EXPECT_TRUE(file.replaceWithText(table)) << file.getFullPathName();
+    writeTable(table, "editor-contrast.txt");
     EXPECT_EQ(failing, 0);
 }
