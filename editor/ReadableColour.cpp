@@ -64,15 +64,30 @@ juce::Colour colourOf(const Hsl& hsl, juce::uint8 alpha)
     return juce::Colour(channel(r), channel(g), channel(b), alpha);
 }
 
+// The contrast of a colour as it shows on a background.
+using ContrastOn = double (*)(juce::Colour colour, juce::Colour background);
+
+double contrastAsIs(juce::Colour colour, juce::Colour background)
+{
+    return contrastRatio(colour, background);
+}
+
+double contrastAsDrawn(juce::Colour colour, juce::Colour background)
+{
+    return contrastRatio(background.overlaidWith(colour), background);
+}
+
 // The lightness between from and to (either order) nearest to from at which
 // the colour reaches the contrast, found by halving; none when even the far
-// end does not reach it. The luminance grows with the lightness, so the
-// contrast on one background changes monotonically on either side of it.
-std::optional<Hsl> nearestReaching(Hsl from, double to, juce::Colour background, double minimum, juce::uint8 alpha)
+// end does not reach it. The luminance grows with the lightness, also drawn
+// over a background, so the contrast on one background changes monotonically
+// on either side of it.
+std::optional<Hsl> nearestReaching(Hsl from, double to, juce::Colour background, double minimum, juce::uint8 alpha,
+                                   ContrastOn contrastOn)
 {
     Hsl far = from;
     far.lightness = to;
-    if (contrastRatio(colourOf(far, alpha), background) < minimum)
+    if (contrastOn(colourOf(far, alpha), background) < minimum)
         return std::nullopt;
 
     double near = from.lightness; // does not reach
@@ -81,13 +96,32 @@ std::optional<Hsl> nearestReaching(Hsl from, double to, juce::Colour background,
     {
         Hsl middle = from;
         middle.lightness = (near + reaching) / 2.0;
-        if (contrastRatio(colourOf(middle, alpha), background) >= minimum)
+        if (contrastOn(colourOf(middle, alpha), background) >= minimum)
             reaching = middle.lightness;
         else
             near = middle.lightness;
     }
     far.lightness = reaching;
     return far;
+}
+
+// The colour itself when it reaches the minimum (with the spare) on the
+// background, else the nearest of its hue and saturation that does, else
+// white or black, whichever reaches more; its alpha kept.
+juce::Colour nearestOfHue(juce::Colour colour, juce::Colour background, double minimum, ContrastOn contrastOn)
+{
+    const double aim = minimum * contrastSpare;
+    if (colour.getAlpha() == 0 || contrastOn(colour, background) >= aim)
+        return colour;
+
+    const Hsl hsl = hslOf(colour);
+    const auto lighter = nearestReaching(hsl, 1.0, background, aim, colour.getAlpha(), contrastOn);
+    const auto darker = nearestReaching(hsl, 0.0, background, aim, colour.getAlpha(), contrastOn);
+    if (lighter && (!darker || lighter->lightness - hsl.lightness <= hsl.lightness - darker->lightness))
+        return colourOf(*lighter, colour.getAlpha());
+    if (darker)
+        return colourOf(*darker, colour.getAlpha());
+    return blackOrWhiteOn(background).withAlpha(colour.getAlpha());
 }
 } // namespace
 
@@ -109,19 +143,12 @@ juce::Colour readableOn(juce::Colour text, juce::Colour background, double minim
     // glyph blends even some of its inner pixels a shade toward what lies
     // under it: a colour passes, and a colour chosen here reaches, the
     // minimum with a little to spare.
-    const double aim = minimum * contrastSpare;
-    if (text.getAlpha() == 0 || contrastRatio(text, background) >= aim)
-        return text;
+    return nearestOfHue(text, background, minimum, contrastAsIs);
+}
 
-    const Hsl hsl = hslOf(text);
-    const auto lighter = nearestReaching(hsl, 1.0, background, aim, text.getAlpha());
-    const auto darker = nearestReaching(hsl, 0.0, background, aim, text.getAlpha());
-    if (lighter && (!darker || lighter->lightness - hsl.lightness <= hsl.lightness - darker->lightness))
-        return colourOf(*lighter, text.getAlpha());
-    if (darker)
-        return colourOf(*darker, text.getAlpha());
-    // A minimum beyond what white or black reach: the one that reaches more.
-    return blackOrWhiteOn(background).withAlpha(text.getAlpha());
+juce::Colour readableMarkOn(juce::Colour mark, juce::Colour background, double minimum)
+{
+    return nearestOfHue(mark, background, minimum, contrastAsDrawn);
 }
 
 juce::Colour blackOrWhiteOn(juce::Colour background)

@@ -218,3 +218,47 @@ TEST(ReadableText, EveryPairReachesTheMinimum)
             short_ += contrastRatio(readableOn(text, background), background) < minimumTextContrast ? 1 : 0;
     EXPECT_EQ(short_, 0);
 }
+
+// A mark (a combo box's arrow at 0.9, a knob's value, a switch's outline)
+// reaches the minimum as it is drawn, at its alpha over the background: kept
+// where it does, else the nearest of its hue and saturation that does, its
+// alpha kept. An opaque mark is a text's colour.
+TEST(ReadableText, AMarkReachesTheMinimumAsDrawnAtItsAlpha)
+{
+    struct Case
+    {
+        uint32 mark, background;
+        bool kept;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0xe6808080, 0xff006580, false}, // "Dark"'s grey arrow on its teal boxes
+        {0xe6ffffff, 0xff00bfff, false}, // "Blue Light"'s white arrow on its blue boxes: darker
+        {0xe6000000, 0xff006580, false}, // black: 3.17 opaque, 3.02 drawn at 0.9
+        {0xe6ffffff, 0xff000000, true},
+        {0xff808080, 0xff008000, false}, // opaque: as a text
+        {0xffffffff, 0xff006580, true},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        const juce::Colour mark(c.mark), background(c.background);
+        SCOPED_TRACE(mark.toDisplayString(true) + " on " + background.toDisplayString(false));
+        const juce::Colour readable = readableMarkOn(mark, background);
+        EXPECT_EQ(readable == mark, c.kept) << readable.toDisplayString(true);
+        EXPECT_GE(contrastRatio(background.overlaidWith(readable), background), minimumMarkContrast * 1.03);
+        EXPECT_EQ(readable.getAlpha(), mark.getAlpha());
+        EXPECT_NEAR(readable.getSaturationHSL(), mark.getSaturationHSL(), 0.05);
+        if (mark.getSaturationHSL() > 0.0f)
+        {
+            EXPECT_NEAR(readable.getHue(), mark.getHue(), 0.01);
+        }
+        if (mark.isOpaque())
+        {
+            EXPECT_EQ(readable, readableOn(mark, background));
+        }
+    }
+    EXPECT_EQ(readableOn(juce::Colour(0xe6000000), juce::Colour(0xff006580)), juce::Colour(0xe6000000))
+        << "a text's colour is measured as it is, without its alpha";
+    EXPECT_EQ(readableMarkOn(juce::Colour(0x00000000), juce::Colour(0xff000000)), juce::Colour(0x00000000));
+}
