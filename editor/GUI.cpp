@@ -473,8 +473,9 @@ void GUI::resized()
 // the captions on the panels, the titles and the vertical captions on their
 // black boxes, the Drive caption on its box under the Drive light and its
 // switch's fill, the tabs' texts on the tabs' shapes, the switches on the
-// panels. The links are drawn by the framework: their colour is made readable
-// here.
+// panels. The switches' outlines are drawn readable on the same ground, the
+// Drive switch's on its box under the light. The links are drawn by the
+// framework: their colour is made readable here.
 void GUI::setTextBackdrops()
 {
     if (!isConstructed)
@@ -493,6 +494,7 @@ void GUI::setTextBackdrops()
 
     const juce::Colour driveLight =
         driveToggle.getToggleState() && showFilterAmpPage ? panel.withAlpha(0.5f) : juce::Colour(0x00000000);
+    driveToggle.setColour(backdropColourId, black.overlaidWith(driveLight));
     driveCaption.setColour(backdropColourId,
                            black.overlaidWith(driveLight).overlaidWith(lookAndFeel.toggleFillColour(driveToggle)));
 
@@ -827,7 +829,7 @@ void GUI::buttonClicked(juce::Button* button)
     }
     else if (button == &driveToggle)
     {
-        setTextBackdrops(); // the Drive caption's light
+        setTextBackdrops(); // the Drive light under its caption and its outline
         repaint();
     }
 }

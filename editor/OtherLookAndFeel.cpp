@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -105,6 +106,19 @@ juce::String shownText(const juce::Slider& slider, const KnobStyle& style)
     return style.remainder.isNotEmpty() ? style.remainder : knobNumber(slider);
 }
 
+// What a combo box's face and arrow lie on: its fill where that is opaque,
+// else its fill over what the box lies on where that is known; none
+// otherwise.
+std::optional<juce::Colour> groundOf(const juce::ComboBox& box)
+{
+    const juce::Colour fill = box.findColour(juce::ComboBox::backgroundColourId);
+    if (fill.isOpaque())
+        return fill;
+    if (box.isColourSpecified(backdropColourId))
+        return box.findColour(backdropColourId).overlaidWith(fill);
+    return std::nullopt;
+}
+
 // Combo-box markers, set as a box's text-when-nothing-selected.
 constexpr const char* hideMarker = "hide";
 constexpr const char* noArrowMarker = "_";
@@ -186,7 +200,12 @@ void OtherLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& b
                corner - outlineThickness / 2.0f, toggleTextMargin, juce::Justification::centred)
         .draw(g);
 
-    g.setColour(button.findColour(juce::Label::textColourId));
+    // The outline, which shows the switch lit or unlit, stands out from the
+    // fill over what the toggle lies on, as the text does.
+    juce::Colour outlineColour = button.findColour(juce::Label::textColourId);
+    if (button.isColourSpecified(backdropColourId))
+        outlineColour = readableMarkOn(outlineColour, button.findColour(backdropColourId).overlaidWith(fill));
+    g.setColour(outlineColour);
     g.drawRoundedRectangle(outline, corner, outlineThickness);
 }
 
@@ -298,7 +317,13 @@ void OtherLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bo
     arrow.startNewSubPath(arrowX + 3.0f, centreY - 2.0f);
     arrow.lineTo(arrowX + 10.0f, centreY + 3.0f);
     arrow.lineTo(arrowX + 17.0f, centreY - 2.0f);
-    g.setColour(box.findColour(juce::ComboBox::textColourId).withAlpha(box.isEnabled() ? 0.9f : 0.2f));
+    // The arrow of an enabled box stands out from its fill as the face does
+    // (drawn at 0.9, it is made to reach that as drawn); a disabled box's
+    // arrow is a faint trace of the text colour.
+    juce::Colour arrowColour = box.findColour(juce::ComboBox::textColourId).withAlpha(box.isEnabled() ? 0.9f : 0.2f);
+    if (const auto ground = groundOf(box); ground && box.isEnabled())
+        arrowColour = readableMarkOn(arrowColour, *ground);
+    g.setColour(arrowColour);
     g.strokePath(arrow, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
@@ -317,13 +342,8 @@ void OtherLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& la
     // The face readable on the box's fill, or on its fill over what the box
     // lies on where that is known. The box gives its label its text colour
     // whenever one of its colours changes, and lays it out again after.
-    const juce::Colour fill = box.findColour(juce::ComboBox::backgroundColourId);
-    const juce::Colour text = box.findColour(juce::ComboBox::textColourId);
-    if (fill.isOpaque())
-        label.setColour(juce::Label::textColourId, readableOn(text, fill));
-    else if (box.isColourSpecified(backdropColourId))
-        label.setColour(juce::Label::textColourId,
-                        readableOn(text, box.findColour(backdropColourId).overlaidWith(fill)));
+    if (const auto ground = groundOf(box))
+        label.setColour(juce::Label::textColourId, readableOn(box.findColour(juce::ComboBox::textColourId), *ground));
 }
 
 //==============================================================================
@@ -396,18 +416,21 @@ void OtherLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int wid
     }
 
     // Track, translucent.
-    g.setColour((style.invert ? juce::Colour(0xff000000) : findColour(juce::Slider::backgroundColourId))
-                    .withAlpha(0.7f));
+    const juce::Colour knobTrack =
+        (style.invert ? juce::Colour(0xff000000) : findColour(juce::Slider::backgroundColourId)).withAlpha(0.7f);
+    g.setColour(knobTrack);
     const juce::Rectangle<float> bar(left + 0.1f * w, top + 0.72f * h, 0.8f * w, 0.15f * h);
     if (style.cross)
         g.fillRect(bar);
     else
         strokeArc(g, centreX, centreY, arcRadius, rotaryStartAngle - 0.07f, rotaryEndAngle + 0.07f, lineW);
 
-    // Value, only while the knob is enabled.
+    // Value, only while the knob is enabled, standing out from the track
+    // over the body that it lies on.
     if (slider.isEnabled())
     {
-        g.setColour(valueColour);
+        g.setColour(bodyColour.isOpaque() ? readableMarkOn(valueColour, bodyColour.overlaidWith(knobTrack))
+                                          : valueColour);
         if (style.cross)
         {
             // A bar from the centre, as long as the value (the pan knobs run

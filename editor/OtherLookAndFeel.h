@@ -22,7 +22,10 @@
 // does (readableOn): a knob's value on its body, a popup item on the menu, a
 // combo box's face on its fill and a toggle's text on its fill, over the
 // colour the parent paints under the box or toggle (backdropColourId) where
-// the fill lets it show.
+// the fill lets it show. The marks that show what a control is or its state
+// follow the same rule, measured as they are drawn (readableMarkOn): a combo
+// box's arrow on the box's face, a knob's value arc or bar on its track over
+// its body, and a toggle's outline on its fill, lit and unlit.
 //
 // All text but the combo boxes' own font is set in the embedded serif face
 // (serifFont). The look-and-feel is used on the message thread only.
@@ -60,8 +63,8 @@ public:
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&,
                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     // A toggle's translucent fill: its text colour at 0.3 when on, the menu
-    // background at 0.1 when off. Its text is drawn readable on this fill
-    // over the toggle's backdropColourId, when the toggle has one.
+    // background at 0.1 when off. Its text and its outline are drawn readable
+    // on this fill over the toggle's backdropColourId, when the toggle has one.
     juce::Colour toggleFillColour(const juce::ToggleButton&) const;
 
     // Popup menus.

@@ -6,7 +6,9 @@
 // background, the panels, the tabs, the black boxes and the Drive light; at
 // the in-between size also the pan knob's body and the knobs' bases. Every
 // text's contrast on what it is drawn on, measured in the rendered pixels
-// in every theme, is written to editor-contrast.txt.
+// in every theme, is written to editor-contrast.txt, and every mark's (the
+// combo boxes' arrows, the knobs' values, the switches' outlines, the strip's
+// icons) to editor-mark-contrast.txt.
 #include "EditorFixture.h"
 #include "../PixelProbe.h"
 #include "../SnapshotPng.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -279,9 +282,10 @@ TEST_F(EditorTest, EveryCaptionsTextStaysInsideIt)
 // black, a mid-grey and a yellow track, with the switches off and on and with
 // the other tab of each tab row shown: the component's area is rendered with
 // the thing shown and without it, and of the pixels it changes the greatest
-// contrast between what it drew and what lay there is its contrast. Every
-// text reaches 3:1; the measured ratios are written to editor-contrast.txt in
-// the build tree for a person to look at.
+// contrast between what it drew and what lay there is its contrast. Texts and
+// marks (the graphics that show what a control is or its state) alike reach
+// 3:1; the measured ratios are written to editor-contrast.txt and
+// editor-mark-contrast.txt in the build tree for a person to look at.
 namespace
 {
 // The contrast of a thing as drawn: the greatest over the pixels it changes.
@@ -346,6 +350,47 @@ Shown shownTextOf(juce::Component& component)
         const juce::String blank = words.joinIntoString(", ") + " ";
         return {knobValueText(*knob), [knob, blank] { knob->setTextValueSuffix(blank); },
                 [knob, suffix] { knob->setTextValueSuffix(suffix); }};
+    }
+    return {};
+}
+
+// A component's marks: a combo box's arrow (a box marked "_" draws none), a
+// knob's value arc or bar (a disabled knob draws none), a switch's outline
+// and an icon of the preset strip.
+std::vector<Shown> marksOf(juce::Component& component)
+{
+    if (auto* box = dynamic_cast<juce::ComboBox*>(&component))
+    {
+        const juce::String marker = box->getTextWhenNothingSelected();
+        if (marker == "hide" || marker == "_" || marker == "Who stole that name?")
+            return {};
+        return {{"arrow of " + box->getText().trim().quoted(), [box] { box->setTextWhenNothingSelected("_"); },
+                 [box, marker] { box->setTextWhenNothingSelected(marker); }}};
+    }
+    if (auto* knob = dynamic_cast<juce::Slider*>(&component))
+    {
+        const juce::String suffix = knob->getTextValueSuffix();
+        return {{"value" + (suffix.isEmpty() ? juce::String() : " " + suffix.quoted()),
+                 [knob] { knob->setEnabled(false); }, [knob] { knob->setEnabled(true); }}};
+    }
+    if (auto* icon = dynamic_cast<juce::ImageButton*>(&component))
+    {
+        return {{"icon", [icon] { icon->setVisible(false); },
+                 [icon] { icon->setVisible(true); }}};
+    }
+    if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&component))
+    {
+        constexpr int outlineId = juce::Label::textColourId;
+        const bool specified = toggle->isColourSpecified(outlineId);
+        const juce::Colour outline = toggle->findColour(outlineId);
+        return {{"outline of " + toggle->getButtonText().replace("\n", "").quoted(),
+                 [toggle] { toggle->setColour(outlineId, juce::Colour(0x00000000)); },
+                 [toggle, specified, outline] {
+                     if (specified)
+                         toggle->setColour(outlineId, outline);
+                     else
+                         toggle->removeColour(outlineId);
+                 }}};
     }
     return {};
 }
@@ -495,5 +540,74 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
     }
 
     writeTable(table, "editor-contrast.txt");
+    EXPECT_EQ(failing, 0);
+}
+
+// Every mark: the combo boxes' arrows on their faces, the knobs' values (each
+// knob set to three quarters of its range) on their tracks and bodies, the
+// switches' outlines on their fills, lit and unlit, and the strip's icons. The
+// editor in "Dark", "Blue Light" and "Green Dark" with the switches off and on
+// (one above the other) goes to editor-marks-<theme>-1880x1060.png.
+TEST_F(EditorTest, EveryMarkReachesAContrastOfThreeInEveryThemeAndState)
+{
+    juce::String table;
+    int failing = 0;
+    for (const ContrastConfig& config : contrastConfigs())
+    {
+        GUI& gui = openOnTrack(config.theme, juce::Colour(config.trackColour));
+        const juce::String themeName = nameOf(config);
+        const bool pictured = juce::StringArray{"Dark", "Blue Light", "Green Dark"}.contains(config.theme);
+        std::vector<juce::Image> pictures;
+
+        for (int state = 0; state < 3; ++state)
+        {
+            showState(gui, *processor, state);
+
+            std::vector<juce::Component*> shown;
+            collectShown(gui, shown);
+            std::map<juce::String, int> measuredMarks; // by kind: arrow, value, outline, icon
+            for (juce::Component* component : shown)
+            {
+                if (!component->isEnabled())
+                    continue; // WCAG leaves inactive controls out
+                if (auto* knob = dynamic_cast<juce::Slider*>(component))
+                    knob->setValue(knob->proportionOfLengthToValue(0.75), juce::dontSendNotification);
+
+                for (const Shown& mark : marksOf(*component))
+                {
+                    const DrawnContrast measured = contrastOfShown(gui, *component, mark);
+                    if (measured.pixels == 0)
+                        continue; // drawn in a transparent colour: the tabs' outlines, the editor paints their shapes
+                    ++measuredMarks[mark.what.upToFirstOccurrenceOf(" ", false, false)];
+                    const juce::String what =
+                        mark.what + " (" + component->getBounds().getPosition().toString() + ")";
+                    table << themeName << " | " << contrastStates[state] << " | " << what << " | "
+                          << juce::String(measured.ratio, 2) << "\n";
+                    if (measured.ratio < minimumMarkContrast)
+                        ++failing;
+                    EXPECT_GE(measured.ratio, minimumMarkContrast)
+                        << themeName << ", " << contrastStates[state] << ": " << what;
+                }
+            }
+            SCOPED_TRACE(themeName + ", " + contrastStates[state]);
+            EXPECT_GE(measuredMarks["arrow"], 5); // the glide, legato, voices, loop and envelope page boxes
+            EXPECT_GE(measuredMarks["value"], 20);
+            EXPECT_GE(measuredMarks["outline"], 2); // COMBO, and Drive or the second oscillator's LFO Speed
+            EXPECT_EQ(measuredMarks["icon"], 4);
+
+            if (pictured && state < 2)
+                pictures.push_back(snapshot());
+        }
+
+        if (pictured)
+        {
+            const juce::String theme = juce::String(config.theme).replace(" ", "-").toLowerCase();
+            const juce::File file =
+                juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile("editor-marks-" + theme + "-1880x1060.png");
+            EXPECT_TRUE(writeImagesOneAboveAnother(file, {pictures[0], pictures[1]})) << file.getFullPathName();
+        }
+    }
+
+    writeTable(table, "editor-mark-contrast.txt");
     EXPECT_EQ(failing, 0);
 }

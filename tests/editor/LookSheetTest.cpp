@@ -167,15 +167,22 @@ void probeSheet(LookSheet& sheet, const juce::Image& image)
     const juce::Colour body = lf.menuBackgroundColour;
     const juce::Colour track = body.overlaidWith(lf.findColour(juce::Slider::backgroundColourId).withAlpha(0.7f));
     const juce::Colour blackTrack = body.overlaidWith(juce::Colours::black.withAlpha(0.7f));
-    const juce::Colour value =
+    const juce::Colour themeValue =
         lf.isTrackStyle ? lf.trackColour : lf.findColour(juce::Slider::rotarySliderFillColourId);
     const auto& knobs = sheet.knobs;
+
+    // The value stands out from the track it lies on: "Light"'s white as it
+    // is, "Track Dark"'s orange track colour on its grey track (2.3:1) a
+    // lighter orange; on the black track the orange stays.
+    const juce::Colour value = readableMarkOn(themeValue, track);
+    EXPECT_EQ(value == themeValue, !lf.isTrackStyle) << value.toDisplayString(true);
+    EXPECT_EQ(readableMarkOn(themeValue, blackTrack), themeValue);
 
     // Value arcs from the start, translucent tracks; "INVERT" blackens the
     // track, "Dual" draws from the middle, a disabled knob draws no value.
     EXPECT_TRUE(colourAt(image, onArc(*knobs[plain], 0.1), value));
     EXPECT_TRUE(colourAt(image, onArc(*knobs[plain], 0.6), track));
-    EXPECT_TRUE(colourAt(image, onArc(*knobs[invert], 0.1), value));
+    EXPECT_TRUE(colourAt(image, onArc(*knobs[invert], 0.1), themeValue));
     EXPECT_TRUE(colourAt(image, onArc(*knobs[invert], 0.6), blackTrack));
     EXPECT_TRUE(colourAt(image, onArc(*knobs[dual], 0.1), track));
     EXPECT_TRUE(colourAt(image, onArc(*knobs[dual], 0.4), value));
