@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -170,7 +171,10 @@ private:
     void handleMidi(const juce::MidiBuffer& midiMessages);
     void releaseShortNotes();
     void activatePendingNotes();
+    void activateSlot(int slot);
     void releaseSlot(int slot);
+    void swapSlots(int a, int b);
+    int freeSlot() const;
     bool anyVoiceResting() const;
     void noteOn(int note, int velocity);
     void noteOff(int note);
@@ -214,7 +218,10 @@ private:
     std::atomic<bool> engineResetRequested { false }; // carried out at the next block
 
     // The audio thread's own. A slot holds a note waiting for activation
-    // (pending) or one with a voice or waiting for one (voice tables).
+    // (pending) or one with a voice or waiting for one (voice tables), never
+    // both; whatever it holds carries the number of its note-on in the order
+    // of arrival (noteArrival), and a note moving to another slot takes
+    // everything with it.
     static constexpr int noteSlots = 128;
     int lastTempoBpm = 0;
     int voiceCount = 1;
@@ -224,6 +231,8 @@ private:
     float pendingVelocities[noteSlots] = {};
     float voiceNotes[noteSlots] = {};
     float voiceVelocities[noteSlots] = {};
+    std::uint64_t noteArrival[noteSlots] = {};
+    std::uint64_t noteOnsTaken = 0; // counts the note-ons taken into a slot
     // A note released before the engine has heard it: its key went up while
     // it was pending (pendingRelease), or in the block whose start gave it
     // its voice (startedThisBlock). It keeps its voice through one block and

@@ -3,6 +3,13 @@
 // engine voices, higher ones hold notes waiting for a voice (no stealing).
 // A slot is free while its velocity is 0, so note number 0 never sounds.
 //
+// How the voices are given out. A note-on takes the lowest free slot: below
+// the voice count it sounds from the next block start on, above it waits. A
+// voice freed by a note-off goes to the waiting note in the lowest slot.
+// A note moves to another slot by swapping places with what that slot held,
+// so a note that has not yet started never lands on one that has a voice or
+// waits for one: it starts in the slot the other note left.
+//
 // Every event acts at a block start. A note whose key goes up before the
 // engine has rendered it (in the block of its note-on, or in the block that
 // gives it its voice) still sounds for that one block and is released at the
@@ -78,29 +85,26 @@ void TovkAudioProcessor::activatePendingNotes()
         if (pendingNotes[i] == 0.0f)
             continue;
 
-        if (i == 0)
+        if (voiceVelocities[i] == 0.0f)
         {
-            // OSC 1's LFO keeps running through a new note when it follows the key.
-            if (currentValue(oscillatorIndex[0][engine_names::lfoSpeedSync]) != 0.0f)
-                oscSyncTrigger[0] = true;
-            oscSyncTrigger[1] = true;
-            oscSyncTrigger[2] = true;
+            activateSlot(i);
+            continue;
         }
 
-        voiceNotes[i] = pendingNotes[i];
-        voiceVelocities[i] = pendingVelocities[i];
-        startedThisBlock[i] = true;
-        releaseAtBlockStart[i] = pendingRelease[i] != keyHeld;
+        // Notes move with everything their slot holds, so a slot never has
+        // a note to start beside one that has a voice; were it so, the note
+        // that has a voice keeps it and the other starts in a free slot.
+        const int slot = freeSlot();
+        if (slot >= 0)
+        {
+            pendingNotes[slot] = pendingNotes[i];
+            pendingVelocities[slot] = pendingVelocities[i];
+            pendingRelease[slot] = pendingRelease[i];
+            noteArrival[slot] = noteArrival[i];
+            activateSlot(slot);
+        }
         pendingNotes[i] = 0.0f;
         pendingVelocities[i] = 0.0f;
-        // pendingRelease stays: the loop below reads it for the notes left
-        // waiting, which keep their slots; a note-on into the slot sets it anew.
-
-        if (i < voiceCount)
-        {
-            writeEngine(noteParamIndex + i, voiceNotes[i]);
-            writeEngine(velocityParamIndex + i, voiceVelocities[i]);
-        }
     }
 
     notesPending = false;
@@ -123,18 +127,55 @@ void TovkAudioProcessor::activatePendingNotes()
     }
 }
 
+// A note that arrived in the last block starts in its slot: it sounds when
+// the slot is below the voice count, else it waits.
+void TovkAudioProcessor::activateSlot(int slot)
+{
+    if (slot == 0)
+    {
+        // OSC 1's LFO keeps running through a new note when it follows the key.
+        if (currentValue(oscillatorIndex[0][engine_names::lfoSpeedSync]) != 0.0f)
+            oscSyncTrigger[0] = true;
+        oscSyncTrigger[1] = true;
+        oscSyncTrigger[2] = true;
+    }
+
+    voiceNotes[slot] = pendingNotes[slot];
+    voiceVelocities[slot] = pendingVelocities[slot];
+    startedThisBlock[slot] = true;
+    releaseAtBlockStart[slot] = pendingRelease[slot] != keyHeld;
+    pendingNotes[slot] = 0.0f;
+    pendingVelocities[slot] = 0.0f;
+    // pendingRelease stays: activatePendingNotes reads it for the notes left
+    // waiting, which keep their slots; a note-on into the slot sets it anew.
+
+    if (slot < voiceCount)
+    {
+        writeEngine(noteParamIndex + slot, voiceNotes[slot]);
+        writeEngine(velocityParamIndex + slot, voiceVelocities[slot]);
+    }
+}
+
+// The lowest slot that holds no note and is no resting voice; -1 when every
+// slot is taken.
+int TovkAudioProcessor::freeSlot() const
+{
+    for (int slot = 0; slot < noteSlots; ++slot)
+        if (voiceNotes[slot] == 0.0f && pendingNotes[slot] == 0.0f && !restingVoice[slot])
+            return slot;
+    return -1;
+}
+
 void TovkAudioProcessor::noteOn(int note, int velocity)
 {
     notesPending = true;
-    for (int slot = 0; slot < noteSlots; ++slot)
+    const int slot = freeSlot();
+    if (slot >= 0)
     {
-        if (voiceNotes[slot] == 0.0f && pendingNotes[slot] == 0.0f && !restingVoice[slot])
-        {
-            pendingNotes[slot] = static_cast<float>(note);
-            pendingVelocities[slot] = static_cast<float>(velocity);
-            pendingRelease[slot] = keyHeld;
-            break;
-        }
+        pendingNotes[slot] = static_cast<float>(note);
+        pendingVelocities[slot] = static_cast<float>(velocity);
+        pendingRelease[slot] = keyHeld;
+        noteArrival[slot] = ++noteOnsTaken;
     }
     compactVoices();
 }
@@ -175,8 +216,22 @@ void TovkAudioProcessor::releaseSlot(int slot)
     releaseAtBlockStart[slot] = false;
 }
 
+// Two slots trade everything they hold; a resting voice stays where it is.
+void TovkAudioProcessor::swapSlots(int a, int b)
+{
+    std::swap(voiceNotes[a], voiceNotes[b]);
+    std::swap(voiceVelocities[a], voiceVelocities[b]);
+    std::swap(startedThisBlock[a], startedThisBlock[b]);
+    std::swap(releaseAtBlockStart[a], releaseAtBlockStart[b]);
+    std::swap(pendingNotes[a], pendingNotes[b]);
+    std::swap(pendingVelocities[a], pendingVelocities[b]);
+    std::swap(pendingRelease[a], pendingRelease[b]);
+    std::swap(noteArrival[a], noteArrival[b]);
+}
+
 // Each free voice takes the waiting note in the lowest slot, so that either
-// every voice is held (or resting) or no note waits.
+// every voice is held (or resting) or no note waits. A note still to start
+// in the free voice's slot goes to the slot the waiting note leaves.
 void TovkAudioProcessor::compactVoices()
 {
     for (int j = 0; j < voiceCount; ++j)
@@ -187,22 +242,15 @@ void TovkAudioProcessor::compactVoices()
         {
             if (voiceVelocities[k] != 0.0f)
             {
-                voiceNotes[j] = voiceNotes[k];
-                voiceVelocities[j] = voiceVelocities[k];
-                startedThisBlock[j] = startedThisBlock[k];
-                releaseAtBlockStart[j] = releaseAtBlockStart[k];
-                voiceNotes[k] = 0.0f;
-                voiceVelocities[k] = 0.0f;
-                startedThisBlock[k] = false;
-                releaseAtBlockStart[k] = false;
+                swapSlots(j, k);
                 break;
             }
         }
     }
 }
 
-// The whole voice picture after the voice count changed: voices above the
-// count fall silent, their notes keep waiting in their slots.
+// The whole voice picture after the voice count changed: the voices from the
+// count up fall silent.
 void TovkAudioProcessor::resendVoiceParameters()
 {
     for (int i = 0; i < voiceCount; ++i)
