@@ -263,14 +263,18 @@ void TovkAudioProcessor::applyRequestedEngineReset()
     restoreEngineFromParameterTree();
 }
 
-// "AAPolo" may change on any thread; the voices follow on this one.
+// "AAPolo" may change on any thread; the voices follow on this one. Voices
+// that are free under the new count go at once to the notes that have waited
+// longest.
 void TovkAudioProcessor::applyRequestedVoiceCount()
 {
     const int requested = requestedVoiceCount.load(std::memory_order_relaxed);
     if (requested == voiceCount)
         return;
 
+    const int previousCount = voiceCount;
     voiceCount = requested;
+    giveFreeVoicesToOldestNotes(previousCount);
     const InternalParameterUpdate update(*this);
     resendVoiceParameters();
 }

@@ -179,6 +179,7 @@ private:
     void noteOn(int note, int velocity);
     void noteOff(int note);
     void compactVoices();
+    void giveFreeVoicesToOldestNotes(int previousCount);
     void resendVoiceParameters();
 
     // State restore: the engine follows the restored parameter tree.

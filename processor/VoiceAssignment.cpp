@@ -5,7 +5,10 @@
 //
 // How the voices are given out. A note-on takes the lowest free slot: below
 // the voice count it sounds from the next block start on, above it waits. A
-// voice freed by a note-off goes to the waiting note in the lowest slot.
+// voice freed by a note-off goes to the waiting note in the lowest slot. When
+// the voice count changes, every voice that is then free, the new ones
+// included, goes at once to the notes that have waited longest, in the order
+// their note-ons arrived; notes left above a lower count fall silent and wait.
 // A note moves to another slot by swapping places with what that slot held,
 // so a note that has not yet started never lands on one that has a voice or
 // waits for one: it starts in the slot the other note left.
@@ -246,6 +249,31 @@ void TovkAudioProcessor::compactVoices()
                 break;
             }
         }
+    }
+}
+
+// Right after the voice count changed, at a block start: each voice that is
+// free or new, in ascending order, takes the note that has waited longest
+// among the notes without a sounding voice (a note still to start in its slot
+// moves to the slot that note leaves). Notes above a lower count are among
+// them; a voice that rested through the last block is free again. A note
+// already released, which ends at this block start, takes no voice.
+void TovkAudioProcessor::giveFreeVoicesToOldestNotes(int previousCount)
+{
+    const int firstWaiting = std::min(previousCount, voiceCount); // no note from here up sounds
+    for (int j = 0; j < voiceCount; ++j)
+    {
+        if (j < firstWaiting && voiceVelocities[j] != 0.0f)
+            continue;
+
+        int oldest = -1;
+        for (int k = std::max(j, firstWaiting); k < noteSlots; ++k)
+            if (voiceVelocities[k] != 0.0f && !releaseAtBlockStart[k] && (oldest < 0 || noteArrival[k] < noteArrival[oldest]))
+                oldest = k;
+        if (oldest < 0)
+            return; // no note waits any more
+        if (oldest != j)
+            swapSlots(j, oldest);
     }
 }
 

@@ -184,9 +184,128 @@ TEST(VoiceAssignment, LoweringTheVoiceCountKeepsNotesWaiting)
     p.block({ off(41) });
     expectVoices(p, { { 40, 10 }, { 44, 14 }, { 42, 12 }, { 43, 13 } });
 
-    p.set("AAPolo", 15); // the waiting notes sound again
+    p.set("AAPolo", 15); // the waiting notes sound again, in the free voices from E on
     p.block();
-    expectVoices(p, { { 40, 10 }, { 44, 14 }, { 42, 12 }, { 43, 13 }, { 0, 0 }, { 45, 15 }, { 46, 16 }, { 47, 17 } });
+    expectVoices(p, { { 40, 10 }, { 44, 14 }, { 42, 12 }, { 43, 13 }, { 45, 15 }, { 46, 16 }, { 47, 17 } });
+}
+
+// The voice count changed between blocks, with notes held, waiting or just
+// struck. New voices go at once to the notes that have waited longest; a note
+// that has a voice or waits for one keeps it until its note-off, and every
+// note-off finds its note.
+TEST(VoiceAssignment, VoiceCountChanges)
+{
+    constexpr float same = -1.0f;
+    struct Step
+    {
+        float voiceChoice; // "AAPolo" set before the block, unless `same`
+        std::vector<juce::MidiMessage> events;
+        std::vector<Voice> voices;
+    };
+    struct Case
+    {
+        const char* name;
+        float voiceChoice;
+        std::vector<Step> steps;
+    };
+
+    const Case cases[] = {
+        { "mono to 2 voices: the waiting note takes the new voice and keeps it when another key comes",
+          0,
+          { { same, { on(60, 90), on(62, 80), on(64, 70) }, {} },
+            { same, {}, { { 60, 90 } } },
+            { same, { off(62) }, { { 60, 90 } } },
+            { 1, {}, { { 60, 90 }, { 64, 70 } } },
+            { same, { on(67, 60) }, { { 60, 90 }, { 64, 70 } } },
+            { same, {}, { { 60, 90 }, { 64, 70 } } },
+            { same, { off(64) }, { { 60, 90 }, { 67, 60 } } },
+            { same, { off(67) }, { { 60, 90 } } },
+            { same, { off(60) }, {} } } },
+        { "mono to 3 voices: the oldest waiting notes take the new voices, not the ones in the lowest slots",
+          0,
+          { { same, { on(60, 90), on(62, 80), on(64, 70), on(65, 65) }, {} },
+            { same, { off(62) }, { { 60, 90 } } },
+            { same, { on(67, 60) }, { { 60, 90 } } }, // waits in the slot 62 left
+            { same, {}, { { 60, 90 } } },
+            { 1, {}, { { 60, 90 }, { 64, 70 } } },
+            { 2, {}, { { 60, 90 }, { 64, 70 }, { 65, 65 } } },
+            { same, { off(64) }, { { 60, 90 }, { 67, 60 }, { 65, 65 } } },
+            { same, { off(60), off(65), off(67) }, {} } } },
+        { "mono to 3 voices in one step, oldest first",
+          0,
+          { { same, { on(60, 90), on(62, 80), on(64, 70), on(65, 65) }, {} },
+            { same, { off(62) }, { { 60, 90 } } },
+            { same, { on(67, 60) }, { { 60, 90 } } },
+            { same, {}, { { 60, 90 } } },
+            { 2, {}, { { 60, 90 }, { 64, 70 }, { 65, 65 } } },
+            { same, { off(60) }, { { 67, 60 }, { 64, 70 }, { 65, 65 } } },
+            { same, { off(64), off(65), off(67) }, {} } } },
+        { "2 to 3 voices while a younger note waits for activation in the new voice's slot",
+          1,
+          { { same, { on(60, 90), on(62, 80), on(64, 70), on(65, 65) }, {} },
+            { same, {}, { { 60, 90 }, { 62, 80 } } },
+            { same, { off(64) }, { { 60, 90 }, { 62, 80 } } },
+            { same, { on(67, 60) }, { { 60, 90 }, { 62, 80 } } },
+            { 2, {}, { { 60, 90 }, { 62, 80 }, { 65, 65 } } },
+            { same, { off(65) }, { { 60, 90 }, { 62, 80 }, { 67, 60 } } },
+            { same, { off(60), off(62), off(67) }, {} } } },
+        { "2 to 4 voices with one note waiting: it sounds, the next key takes the last voice",
+          1,
+          { { same, { on(60, 90), on(62, 80), on(64, 70) }, {} },
+            { same, {}, { { 60, 90 }, { 62, 80 } } },
+            { 3, {}, { { 60, 90 }, { 62, 80 }, { 64, 70 } } },
+            { same, { on(65, 65) }, { { 60, 90 }, { 62, 80 }, { 64, 70 } } },
+            { same, {}, { { 60, 90 }, { 62, 80 }, { 64, 70 }, { 65, 65 } } },
+            { same, { off(60), off(62), off(64), off(65) }, {} } } },
+        { "4 voices to mono: the held notes wait and come back in turn",
+          3,
+          { { same, { on(60, 90), on(62, 80), on(64, 70) }, {} },
+            { same, {}, { { 60, 90 }, { 62, 80 }, { 64, 70 } } },
+            { 0, {}, { { 60, 90 } } },
+            { same, { off(60) }, { { 62, 80 } } },
+            { same, { off(62) }, { { 64, 70 } } },
+            { same, { off(64) }, {} } } },
+        { "4 to 2 voices with the first voice free: a silenced note takes it, a new key waits",
+          3,
+          { { same, { on(60, 90), on(62, 80), on(64, 70) }, {} },
+            { same, {}, { { 60, 90 }, { 62, 80 }, { 64, 70 } } },
+            { same, { off(60) }, { { 0, 0 }, { 62, 80 }, { 64, 70 } } },
+            { 1, {}, { { 64, 70 }, { 62, 80 } } },
+            { same, { on(67, 60) }, { { 64, 70 }, { 62, 80 } } },
+            { same, {}, { { 64, 70 }, { 62, 80 } } },
+            { same, { off(62) }, { { 64, 70 }, { 67, 60 } } },
+            { same, { off(64), off(67) }, {} } } },
+        { "4 voices to mono as a short note ends: the voice goes to a held note, not to the short one",
+          3,
+          { { same, { on(60, 90) }, {} },
+            { same, { on(64, 70), on(65, 65) }, { { 60, 90 } } },
+            { same, { off(64), off(60) }, { { 0, 0 }, { 64, 70 }, { 65, 65 } } },
+            { 0, {}, { { 65, 65 } } },
+            { same, { off(65) }, {} } } },
+        { "mono to 2 voices while a short note waits for activation: it sounds one block",
+          0,
+          { { same, { on(60, 90) }, {} },
+            { same, { on(64, 70), off(64) }, { { 60, 90 } } },
+            { 1, {}, { { 60, 90 }, { 64, 70 } } },
+            { same, {}, { { 60, 90 } } },
+            { same, { off(60) }, {} } } },
+    };
+
+    for (const Case& sequence : cases)
+    {
+        SCOPED_TRACE(sequence.name);
+        PlayingProcessor p;
+        p.set("AAPolo", sequence.voiceChoice);
+        for (size_t s = 0; s < sequence.steps.size(); ++s)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << s);
+            const Step& step = sequence.steps[s];
+            if (step.voiceChoice != same)
+                p.set("AAPolo", step.voiceChoice);
+            p.block(step.events);
+            expectVoices(p, step.voices);
+        }
+    }
 }
 
 TEST(VoiceAssignment, PitchWheelSpansOneSemitoneEachWay)
