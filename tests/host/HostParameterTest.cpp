@@ -134,6 +134,17 @@ juce::AudioProcessorParameter* findByName(juce::AudioPluginInstance& instance, c
             return parameter;
     return nullptr;
 }
+
+// The preset tree's Factory folder, as the plug-in finds it in this process.
+juce::File factoryFolder()
+{
+#if JUCE_WINDOWS
+    const auto documents = juce::File::commonDocumentsDirectory;
+#else
+    const auto documents = juce::File::userDocumentsDirectory;
+#endif
+    return juce::File::getSpecialLocation(documents).getChildFile("Vostrelka/Quelbar/Presets/Factory");
+}
 } // namespace
 
 TEST_F(HostedPlugin, OffersTheLayoutsParametersInOrder)
@@ -143,9 +154,9 @@ TEST_F(HostedPlugin, OffersTheLayoutsParametersInOrder)
     ASSERT_NE(instance, nullptr);
 
     const juce::Array<juce::AudioProcessorParameter*>& parameters = instance->getParameters();
-    ASSERT_GE(parameters.size(), 101);
+    ASSERT_GE(parameters.size(), static_cast<int>(std::size(layout)));
 
-    for (int i = 0; i < 101; ++i)
+    for (int i = 0; i < static_cast<int>(std::size(layout)); ++i)
     {
         const ExpectedParameter& expected = layout[i];
         SCOPED_TRACE(expected.id);
@@ -162,11 +173,49 @@ TEST_F(HostedPlugin, OffersTheLayoutsParametersInOrder)
         EXPECT_TRUE(parameter->isAutomatable());
     }
 
-    // After them only the wrapper's own: its bypass, and the MIDI controllers
-    // it offers as parameters (pitch bend reaches an instrument that way).
-    EXPECT_EQ(parameters[101], instance->getBypassParameter());
-    for (int i = 102; i < parameters.size(); ++i)
-        EXPECT_TRUE(parameters[i]->getName(1024).startsWith("MIDI CC ")) << parameters[i]->getName(1024);
+}
+
+// After the layout's parameters a host finds only what JUCE's VST 3 wrapper
+// adds: its bypass; its program parameter, when the instance was made with
+// presets in the Factory folder (more than one program); and one parameter
+// for each MIDI channel and controller number, 0 to 127, channel pressure
+// (128) and the pitch wheel (129), through which a VST 3 host sends them.
+TEST_F(HostedPlugin, ListsTheWrappersOwnParametersAfterTheLayouts)
+{
+    constexpr int ownParameters = static_cast<int>(std::size(layout));
+    constexpr int channels = 16;
+    constexpr int numbers = 130;
+    const juce::File factory = factoryFolder();
+    const juce::File placed = factory.getChildFile("Counted by the host test.tovk");
+    ASSERT_FALSE(placed.exists());
+    const juce::ScopeGuard removePlaced { [&] { placed.deleteFile(); } };
+
+    for (const bool placePreset : { false, true })
+    {
+        if (placePreset)
+            ASSERT_TRUE(factory.createDirectory().wasOk() && placed.replaceWithText("a preset in the list"));
+        const bool factoryHoldsPresets = factory.getNumberOfChildFiles(juce::File::findFiles, "*.tovk") > 0;
+        SCOPED_TRACE(factoryHoldsPresets ? "with Factory presets" : "without Factory presets");
+
+        const auto instance = createInstance(44100.0, 512);
+        ASSERT_NE(instance, nullptr);
+        const juce::Array<juce::AudioProcessorParameter*>& parameters = instance->getParameters();
+        const int program = factoryHoldsPresets ? 1 : 0;
+        ASSERT_EQ(parameters.size(), ownParameters + 1 + program + channels * numbers);
+        if (!factoryHoldsPresets)
+            EXPECT_EQ(parameters.size(), 2182); // as docs/plugin.md and the README count them
+
+        EXPECT_EQ(parameters[ownParameters], instance->getBypassParameter());
+        EXPECT_EQ(parameters[ownParameters]->getName(1024), "Bypass");
+        if (factoryHoldsPresets)
+        {
+            EXPECT_EQ(parameters[ownParameters + 1]->getName(1024), "Program");
+            EXPECT_GT(instance->getNumPrograms(), 1);
+        }
+        for (int channel = 0, i = ownParameters + 1 + program; channel < channels; ++channel)
+            for (int number = 0; number < numbers; ++number, ++i)
+                ASSERT_EQ(parameters[i]->getName(1024), "MIDI CC " + juce::String(channel) + "|" + juce::String(number));
+    }
 }
 
 // Skew and interval act between the normalised and the plain value.
