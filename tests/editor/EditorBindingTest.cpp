@@ -202,10 +202,10 @@ Bindings checkHostToControls(TovkAudioProcessor& processor, GUI& editor)
 
 TEST_F(EditorTest, EveryHostParameterMovesExactlyItsOwnControl)
 {
-    ASSERT_EQ(std::size(frontPanel), 101u);
+    ASSERT_EQ(std::size(frontPanel), static_cast<size_t>(hostParameterCount)); // a row for every parameter
     GUI& gui = open();
     const Bindings bindings = checkHostToControls(*processor, gui);
-    ASSERT_EQ(bindings.size(), 101u);
+    ASSERT_EQ(bindings.size(), static_cast<size_t>(hostParameterCount));
 
     // And back: a player's move reaches that parameter and no other.
     struct Move

@@ -82,16 +82,15 @@ TEST_F(EditorTest, StoredThemeOutsideTheListBecomesValdorian)
         Wrapper wrapper;
         Host::HostType host;
         const char* shown;
-        int listSize;
     };
     const Case cases[] = {
-        {"Track Dark", Wrapper::wrapperType_VST3, Host::JUCEPluginHost, "Track Dark", 15},
-        {"Track Dark", Wrapper::wrapperType_VST3, Host::UnknownHost, "Valdorian", 13},
-        {"Track Dark", Wrapper::wrapperType_Undefined, Host::JUCEPluginHost, "Valdorian", 13},
-        {"Evil", Wrapper::wrapperType_VST3, Host::JUCEPluginHost, "Valdorian", 15},
-        {"light", Wrapper::wrapperType_VST3, Host::JUCEPluginHost, "Valdorian", 15},
-        {"", Wrapper::wrapperType_Undefined, Host::UnknownHost, "Valdorian", 13},
-        {"Royal", Wrapper::wrapperType_Undefined, Host::UnknownHost, "Royal", 13},
+        {"Track Dark", Wrapper::wrapperType_VST3, Host::JUCEPluginHost, "Track Dark"},
+        {"Track Dark", Wrapper::wrapperType_VST3, Host::UnknownHost, "Valdorian"},
+        {"Track Dark", Wrapper::wrapperType_Undefined, Host::JUCEPluginHost, "Valdorian"},
+        {"Evil", Wrapper::wrapperType_VST3, Host::JUCEPluginHost, "Valdorian"},
+        {"light", Wrapper::wrapperType_VST3, Host::JUCEPluginHost, "Valdorian"},
+        {"", Wrapper::wrapperType_Undefined, Host::UnknownHost, "Valdorian"},
+        {"Royal", Wrapper::wrapperType_Undefined, Host::UnknownHost, "Royal"},
     };
     for (const Case& c : cases)
     {
@@ -102,7 +101,7 @@ TEST_F(EditorTest, StoredThemeOutsideTheListBecomesValdorian)
         GUI& gui = openIn(c.host);
 
         EXPECT_EQ(processor->themeName.get(), juce::String(c.shown));
-        EXPECT_EQ(GUIProbe::themeSelector(gui).getNumItems(), c.listSize);
+        EXPECT_EQ(GUIProbe::themeSelector(gui).getNumItems(), editorThemeNames(c.wrapper, c.host).size());
         EXPECT_EQ(GUIProbe::themeSelector(gui).getText(), " "); // the selector shows no text of its own
         EXPECT_EQ(GUIProbe::lookAndFeel(gui).isTrackStyle, juce::String(c.shown).startsWith("Track"));
     }

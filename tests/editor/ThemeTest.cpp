@@ -3,6 +3,7 @@
 // and the text colours readable on a theme's colours.
 #include "editor/OtherLookAndFeel.h"
 #include "editor/ReadableColour.h"
+#include "processor/ThemeNames.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ const ThemeRow themeRows[] = {
     {"Track Dark",   0xff808080, 0xff555555, 0xff808080, 0xff000000, 0xff808080, 0xff808080},
 };
 // clang-format on
+static_assert(std::size(themeRows) == theme_names::all.size(), "a row for every theme");
 } // namespace
 
 TEST(Themes, ConstructionLeavesTheCachedColoursEmpty)

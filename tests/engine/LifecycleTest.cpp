@@ -48,7 +48,7 @@ void expectStartState(const SynthEngine& e)
 // Disturbs every kind of state that reset must put back.
 void disturb(SynthEngine* e)
 {
-    for (int32_t i = 0; i < 156; ++i)
+    for (int32_t i = 0; i < ep::count; ++i)
         SynthEngine::setParameter(e, i, e->params[i].maximum);
     e->errorCode = 100;
     for (EngineVoice& v : e->voices)
@@ -98,7 +98,7 @@ TEST_F(Lifecycle, ResetRestoresEverythingButTheHeader)
     EXPECT_EQ(engine->blockLength, 512);
     EXPECT_EQ(engine->sampleRate, 44100.0);
     EXPECT_EQ(engine->vectorSize, 1024);
-    for (int32_t i = 0; i < 156; ++i)
+    for (int32_t i = 0; i < ep::count; ++i)
         EXPECT_EQ(get(i), engine->params[i].defaultValue) << i;
     expectStartState(*engine);
     for (const DelayBuffer& d : engine->delays)
@@ -170,11 +170,11 @@ TEST(LifecycleMemory, TwoResetsLeaveIdenticalState)
     ASSERT_NE(a, nullptr);
     disturb(a);
     SynthEngine::reset(a, 48000.0, 512);
-    const std::vector<double> firstParams(a->paramValues, a->paramValues + 156);
+    const std::vector<double> firstParams(a->paramValues, a->paramValues + ep::count);
     std::vector<unsigned char> firstVoices(sizeof a->voices);
     std::memcpy(firstVoices.data(), a->voices, sizeof a->voices);
     SynthEngine::reset(a, 48000.0, 512);
-    EXPECT_EQ(std::vector<double>(a->paramValues, a->paramValues + 156), firstParams);
+    EXPECT_EQ(std::vector<double>(a->paramValues, a->paramValues + ep::count), firstParams);
     EXPECT_EQ(std::memcmp(firstVoices.data(), a->voices, sizeof a->voices), 0);
     SynthEngine::destroy(a);
 }
@@ -192,7 +192,7 @@ TEST(LifecycleMemory, FailedAllocationsMakeCreateFailCleanly)
     const FailureCase cases[] = {
         { "record", [](std::size_t bytes, int) { return bytes == sizeof(SynthEngine); },
           "allocating [data]: out of memory\n" },
-        { "table", [](std::size_t bytes, int) { return bytes == sizeof(EngineParamInfo) * 156; },
+        { "table", [](std::size_t bytes, int) { return bytes == sizeof(EngineParamInfo) * ep::count; },
           "allocating [data]: out of memory\n" },
         { "a ring's block", [](std::size_t bytes, int attempt) { return bytes == sizeof(DataBlock) && attempt > 60; },
           "allocating [data]: out of memory\n" },
@@ -267,7 +267,7 @@ TEST(LifecycleMemory, ARateWhoseRingsCannotBeHadLeavesTheEngineSilentUntilOneCan
     EXPECT_EQ(e->linesMissing, 1);
     EXPECT_EQ(e->ringSize, 8192);
     EXPECT_EQ(e->delays[0].samples, ring);
-    EXPECT_EQ(memory.bytesHeld, static_cast<long long>(sizeof(SynthEngine) + sizeof(EngineParamInfo) * 156
+    EXPECT_EQ(memory.bytesHeld, static_cast<long long>(sizeof(SynthEngine) + sizeof(EngineParamInfo) * ep::count
                                                        + 48 * (sizeof(DataBlock) + 8192 * 8)));
 
     for (int pass = 0; pass < 2; ++pass) // a reset does not bring the sound back

@@ -41,7 +41,7 @@ TEST_F(ParameterAccess, NaNNeverReachesAField)
 
 TEST_F(ParameterAccess, OutOfRangeIndicesDoNothing)
 {
-    for (int32_t bad : { -1, 156, 1000, INT32_MIN, INT32_MAX })
+    for (int32_t bad : { -1, int32_t { ep::count }, 1000, INT32_MIN, INT32_MAX })
     {
         SynthEngine::setParameter(engine, bad, 5.0);
         double out = 42.0;
@@ -52,10 +52,10 @@ TEST_F(ParameterAccess, OutOfRangeIndicesDoNothing)
         EXPECT_EQ(SynthEngine::getParameterMin(engine, bad), 0.0);
         EXPECT_EQ(SynthEngine::getParameterMax(engine, bad), 0.0);
     }
-    for (int32_t i = 0; i < 156; ++i)
+    for (int32_t i = 0; i < ep::count; ++i)
         EXPECT_EQ(get(i), engine->params[i].defaultValue) << i;
 
-    EXPECT_STREQ(SynthEngine::getParameterName(engine, 155), "ymidiB");
+    EXPECT_STREQ(SynthEngine::getParameterName(engine, ep::count - 1), "ymidiB");
     ASSERT_NE(SynthEngine::getParameterUnits(engine, 0), nullptr);
     EXPECT_STREQ(SynthEngine::getParameterUnits(engine, 0), "");
 }

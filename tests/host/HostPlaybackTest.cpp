@@ -3,6 +3,7 @@
 // odd block sizes, a change of sample rate, and output that stays finite.
 #include "HostedPlugin.h"
 #include "../Silence.h"
+#include "processor/ParameterLayout.h"
 
 #include <cmath>
 #include <cstdint>
@@ -420,7 +421,7 @@ TEST_F(HostedPlugin, OutputStaysFiniteWhateverTheSettingsAndTempo)
     for (int round = 0; round < 16; ++round)
     {
         SCOPED_TRACE(round);
-        for (int i = 0; i < 101; ++i)
+        for (int i = 0; i < hostParameterCount; ++i)
             parameters[i]->setValueNotifyingHost(round % 4 == 0 ? static_cast<float>(round / 4 % 2) : anyValue(random));
         session.playHead.bpm = tempi[round % static_cast<int>(std::size(tempi))];
 
@@ -440,7 +441,7 @@ TEST_F(HostedPlugin, ASavedStateReopensWithTheSameSound)
 {
     Session original(createInstance(rate, blockSize));
     ASSERT_NE(original.instance, nullptr);
-    constexpr int ownParameters = 101; // then the bypass and MIDI controller stand-ins of the wrapper
+    constexpr int ownParameters = hostParameterCount; // then the wrapper's own
     std::mt19937 random(7u);
     for (int i = 0; i < ownParameters; ++i)
         original.instance->getParameters()[i]->setValueNotifyingHost(std::uniform_real_distribution<float>(0.2f, 0.8f)(random));

@@ -12,6 +12,7 @@
 #include "presets/PresetManager.h"
 #include "presets/PresetMessages.h"
 #include "processor/ProcessorProbe.h"
+#include "processor/ThemeNames.h"
 #include "../FilePermissions.h"
 #include "../MessagePump.h"
 #include "../PixelProbe.h"
@@ -1261,6 +1262,7 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
         { "Royal", grey },       { "Nature", grey },       { "Evil", grey },       { "Track Dark", grey },
         { "light", grey },       // not a theme: the style stays
     };
+    EXPECT_EQ(std::size(themes), theme_names::all.size() + 1) << "a row for every theme";
     for (const auto& [theme, colour] : themes)
     {
         strip().applyTheme(theme);

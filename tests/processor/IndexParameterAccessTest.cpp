@@ -18,12 +18,13 @@ constexpr int cutoff = ep::AACutoff; // engine range 30 .. 22000, reset value 22
 TEST(IndexParameterAccess, HostIndicesAnswerTheLayoutIds)
 {
     TovkAudioProcessor processor;
-    EXPECT_EQ(processor.getNumParameters(), 101);
+    EXPECT_EQ(processor.getNumParameters(), hostParameterCount);
     EXPECT_EQ(processor.getNumParameters(), processor.getParameters().size());
 
-    const std::pair<int, const char*> cases[] = {
-        { 0, "AADetune" }, { 12, "AAOscApitch" }, { 45, "AACutoff" }, { 63, "Drive" },
-        { 100, "AAPolo" }, { 101, "101" },        { -1, "-1" },
+    // Past the layout an index answers itself.
+    const std::pair<int, juce::String> cases[] = {
+        { 0, "AADetune" }, { 12, "AAOscApitch" }, { 45, "AACutoff" }, { 63, "Drive" }, { hostParameterCount - 1, "AAPolo" },
+        { hostParameterCount, juce::String(hostParameterCount) }, { -1, "-1" },
     };
     for (const auto& [index, id] : cases)
         EXPECT_EQ(processor.getParameterID(index), id) << index;
@@ -33,7 +34,8 @@ TEST(IndexParameterAccess, EngineIndicesAnswerTheEngineNames)
 {
     TovkAudioProcessor processor;
     const std::pair<int, const char*> cases[] = {
-        { 0, "AAAmpAttack" }, { 107, "noteA" }, { 139, "velA" }, { 155, "ymidiB" }, { 156, "" }, { -1, "" },
+        { 0, "AAAmpAttack" }, { ep::noteA, "noteA" }, { ep::velA, "velA" }, { ep::count - 1, "ymidiB" },
+        { ep::count, "" },    { -1, "" },
     };
     for (const auto& [index, name] : cases)
         EXPECT_EQ(processor.getParameterName(index), name) << index;
@@ -52,7 +54,7 @@ TEST(IndexParameterAccess, ValuesMapOntoTheEngineRange)
         { ep::AAAmpSustain, 0.5f, "0.5 " },         // the host's default 0.5 of 0 .. 1
         { cutoff, 1.0f, "1 " },                     // at its maximum
         { ep::midiBPM, -0.001002004f, "-0.001002 " }, // reset 0 lies below its range 1 .. 999
-        { 156, 0.0f, "0 " },
+        { ep::count, 0.0f, "0 " },
         { -1, 0.0f, "0 " },
     };
     for (const auto& c : cases)
@@ -89,10 +91,10 @@ TEST(IndexParameterAccess, SetterWritesOnlyInsideTheProcessorsOwnUpdates)
         processor.setParameter(cutoff, 1.0e9f); // the engine clamps
         EXPECT_EQ(engineValue(processor, cutoff), 22000.0);
         processor.setParameter(-1, 5.0f);
-        processor.setParameter(156, 5.0f);
+        processor.setParameter(ep::count, 5.0f);
     }
     EXPECT_EQ(engineValue(processor, ep::AAAmpAttack), 5.0); // untouched by index -1
-    EXPECT_EQ(engineValue(processor, ep::ymidiB), 0.0);      // untouched by index 156
+    EXPECT_EQ(engineValue(processor, ep::ymidiB), 0.0);      // untouched by index ep::count
 
     processor.setParameter(cutoff, 1000.0f);
     EXPECT_EQ(engineValue(processor, cutoff), 22000.0);

@@ -27,9 +27,9 @@ struct RecordingProcessor : TovkAudioProcessor
 TEST(ProcessorFrame, FindsTheVoiceParametersAtConstruction)
 {
     const TovkAudioProcessor processor;
-    EXPECT_EQ(TovkAudioProcessorProbe::noteParamIndex(processor), 107);
+    EXPECT_EQ(TovkAudioProcessorProbe::noteParamIndex(processor), ep::noteA);
     EXPECT_EQ(TovkAudioProcessorProbe::voiceSlotCount(processor), 16);
-    EXPECT_EQ(TovkAudioProcessorProbe::velocityParamIndex(processor), 139);
+    EXPECT_EQ(TovkAudioProcessorProbe::velocityParamIndex(processor), ep::velA);
 }
 
 // The lookup answers 0 ("AAAmpAttack") for a name the engine lacks, so every
@@ -39,7 +39,7 @@ TEST(ProcessorFrame, EveryNameItLooksUpIsAnEngineParameter)
     TovkAudioProcessor processor;
 
     const juce::StringArray& hostIds = TovkAudioProcessorProbe::programParameterIds(processor);
-    ASSERT_EQ(hostIds.size(), 101);
+    ASSERT_EQ(hostIds.size(), hostParameterCount);
     for (int i = 0; i < hostIds.size(); ++i)
     {
         SCOPED_TRACE(hostIds[i]);
@@ -87,7 +87,7 @@ TEST(ProcessorFrame, EveryHostParameterReportsItsChanges)
         EXPECT_EQ(processor.reports[0].second, ranged->convertFrom0to1(target));
         reported[ranged->paramID] = processor.reports[0].second;
     }
-    EXPECT_EQ(reported.size(), 101u);
+    EXPECT_EQ(reported.size(), static_cast<size_t>(hostParameterCount));
     EXPECT_EQ(reported["AAFilterLoop"], 12.0f); // "Loop 1/16"
     EXPECT_EQ(reported["AAPolo"], 15.0f);       // "16 voices"
 }

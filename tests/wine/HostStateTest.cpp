@@ -3,6 +3,7 @@
 // user goes on changing the sound after a save and then goes back to it:
 // the saved state brings back every parameter of the same instance.
 #include "../host/HostedPlugin.h"
+#include "processor/ParameterLayout.h"
 
 #include <vector>
 
@@ -18,7 +19,7 @@ juce::String shown(const juce::AudioProcessorParameter& parameter, float value)
 
 TEST_F(HostedPlugin, ASavedStateUndoesLaterChanges)
 {
-    constexpr int layoutSize = 101;
+    constexpr int layoutSize = hostParameterCount;
     const auto instance = createInstance(44100.0, 512);
     ASSERT_NE(instance, nullptr);
     const juce::Array<juce::AudioProcessorParameter*>& parameters = instance->getParameters();
