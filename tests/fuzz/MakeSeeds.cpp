@@ -1,14 +1,15 @@
 // Writes the fuzz targets' seed corpus into a folder:
 //   fuzz_seed_maker <folder>    ->  <folder>/state/*, <folder>/engine/*
 // state/: blocks that instances of the instrument save (fresh, every
-// parameter moved, names and folders with characters XML escapes), and the
-// hostile blocks that once read freed memory, hung the restore, read past
-// the text or lost settings. engine/: parameter records for the engine
-// target (notes, extreme and non-numbers, indices outside the table).
+// parameter moved, names and folders with characters XML escapes), and
+// hostile blocks aimed at where the reader and the restore could read freed
+// memory, never end, read past the text or lose settings. engine/:
+// parameter records for the engine target (notes, extreme and non-numbers,
+// indices outside the table).
 //   fuzz_seed_maker --large <folder>    ->  <folder>/state-large/*
 // state-large/: blocks of a megabyte and more, made when the fuzz targets
 // are built rather than kept with the sources: preset names that the XML
-// writer makes several times as long, whose next save once went past what
+// writer makes several times as long, whose next save must stay within what
 // the reader takes.
 #include "../processor/ProcessorProbe.h"
 #include "../processor/StateBlockText.h"
