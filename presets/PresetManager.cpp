@@ -282,13 +282,11 @@ bool meansDiskFull(const std::error_code& error)
 
 // The separators of a path as juce::File reads them on this platform.
 #if JUCE_WINDOWS
-constexpr juce::juce_wchar pathSeparator = '\\';
 bool isPathSeparator(juce::juce_wchar c)
 {
     return c == '\\' || c == '/';
 }
 #else
-constexpr juce::juce_wchar pathSeparator = '/';
 bool isPathSeparator(juce::juce_wchar c)
 {
     return c == '/';
@@ -484,7 +482,7 @@ juce::File PresetManager::folderHolding(const juce::File& file) const
         return rootFolder;
     for (fs::path folder = parent; folder.has_relative_path(); folder = folder.parent_path())
         if (samePath(folder.parent_path(), root))
-            return folderInTree(juce::File(toText(folder)), false);
+            return juce::File(toText(folder)); // setCurrentFolder spells it from the root
     return factoryFolder;
 }
 

@@ -178,8 +178,8 @@ public:
     // are a parameter state: hands them to the processor, then the current
     // folder follows the file (to the folder of the root that holds it, at
     // any depth: see folderHolding) and the current name becomes the file's
-    // name. Anything else changes nothing and
-    // answers false, with the reason in problem when one is given.
+    // name. Anything else changes nothing and answers false, with the reason
+    // in problem when one is given.
     bool loadPreset(const juce::File& file, Problem* problem = nullptr);
     bool loadPresetByIndex(int index);
 
@@ -194,8 +194,9 @@ public:
     // for this one; a character or a device name Windows refuses), is
     // refused before anything is written. A failure (those, no state, a
     // state that would not load back, a folder that cannot be made or
-    // written, a preset there that is read-only) answers false, with the reason in problem when one is given,
-    // leaves an existing file as it was and puts the name back: the current
+    // written, a preset there that is read-only) answers false, with the
+    // reason in problem when one is given, leaves an existing file as it was
+    // (its bytes and its mode) and puts the name back: the current
     // preset is not one that was never written. A path that is not absolute
     // answers false and puts back the folder that getSaveFolder remembered.
     bool savePreset(const juce::File& file, Problem* problem = nullptr);
@@ -223,9 +224,9 @@ private:
     // direct child of it, spelt as the root's path plus the child's name;
     // otherwise the Factory folder.
     juce::File folderInTree(const juce::File& folder, bool rootAllowed) const;
-    // The folder the list follows after a preset file was loaded or saved:
-    // the category folder (a direct child of the root) that holds the file
-    // at any depth, the root for a file directly in it, Factory otherwise.
+    // The folder the list follows after a preset file was loaded or saved,
+    // for setCurrentFolder: the root's direct child that holds the file at
+    // any depth, the root for a file directly in it, Factory otherwise.
     juce::File folderHolding(const juce::File& file) const;
     Problem writePresetFile(const juce::File& file);
 

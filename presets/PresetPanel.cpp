@@ -587,9 +587,9 @@ void PresetPanel::selectPreset(int index)
     PresetManager::Problem problem = PresetManager::Problem::none;
     const bool loaded = file != juce::File() && manager().loadPreset(file, &problem);
 
-    // A preset from a folder deeper inside the one browsed (put there by
-    // hand) keeps that one browsed, where the manager would browse Factory:
-    // the list stepped or chosen in stays.
+    // While the whole root is browsed, a preset from a folder inside a
+    // category (put there by hand) keeps the root browsed, where the manager
+    // would follow the category: the list stepped or chosen in stays.
     if (loaded && !manager().isCategoryFolder(file.getParentDirectory()) && file.isAChildOf(browsed))
         manager().setCurrentFolder(browsed);
 
@@ -784,10 +784,10 @@ void PresetPanel::onLoadPresetChosen(juce::File file)
     loadPresetFromFile(file);
 }
 
-// Why, the folder and the file's name. When the name or the place is the
-// reason (a read-only preset among them), the box offers to choose another name: the save dialog opens again
-// in the category folder (User for a file outside them) on a name that can be
-// saved there.
+// Why, the folder and the file's name. When the name, the place or a
+// read-only preset there is the reason, the box offers to choose another
+// name: the save dialog opens again in the category folder (User for a file
+// outside them) on a name that can be saved there.
 void PresetPanel::tellWhy(const juce::String& title, PresetManager::Problem problem, const juce::File& file)
 {
     using Problem = PresetManager::Problem;

@@ -88,26 +88,10 @@ void TovkAudioProcessor::activatePendingNotes()
         if (pendingNotes[i] == 0.0f)
             continue;
 
-        if (voiceVelocities[i] == 0.0f)
-        {
-            activateSlot(i);
-            continue;
-        }
-
-        // Notes move with everything their slot holds, so a slot never has
-        // a note to start beside one that has a voice; were it so, the note
-        // that has a voice keeps it and the other starts in a free slot.
-        const int slot = freeSlot();
-        if (slot >= 0)
-        {
-            pendingNotes[slot] = pendingNotes[i];
-            pendingVelocities[slot] = pendingVelocities[i];
-            pendingRelease[slot] = pendingRelease[i];
-            noteArrival[slot] = noteArrival[i];
-            activateSlot(slot);
-        }
-        pendingNotes[i] = 0.0f;
-        pendingVelocities[i] = 0.0f;
+        // Notes move with everything their slot holds (swapSlots), so a
+        // note to start never shares its slot with one that has a voice.
+        jassert(voiceVelocities[i] == 0.0f);
+        activateSlot(i);
     }
 
     notesPending = false;

@@ -464,19 +464,35 @@ void showState(GUI& gui, TovkAudioProcessor& processor, int state)
     dispatchPendingMessages();
 }
 
-void writeTable(const juce::String& table, const char* fileName)
+// The measured ratios, a row each, written to the build tree for a person to
+// look at; each ratio below its minimum fails the test.
+struct ContrastTable
 {
-    const juce::File file = juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile(fileName);
-    EXPECT_TRUE(file.replaceWithText(table)) << file.getFullPathName();
-}
+    void note(const juce::String& theme, int state, const juce::String& what, double ratio, double minimum)
+    {
+        rows << theme << " | " << contrastStates[state] << " | " << what << " | " << juce::String(ratio, 2) << "\n";
+        if (ratio < minimum)
+            ++failing;
+        EXPECT_GE(ratio, minimum) << theme << ", " << contrastStates[state] << ": " << what;
+    }
+
+    void write(const char* fileName) const
+    {
+        const juce::File file = juce::File(QUELBAR_EDITOR_SNAPSHOT_DIR).getChildFile(fileName);
+        EXPECT_TRUE(file.replaceWithText(rows)) << file.getFullPathName();
+        EXPECT_EQ(failing, 0);
+    }
+
+    juce::String rows;
+    int failing = 0;
+};
 } // namespace
 
 // Every text, the strip's icons too. The popup menus of the boxes are
 // rendered from their look-and-feel the same way.
 TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
 {
-    juce::String table;
-    int failing = 0;
+    ContrastTable table;
     for (const ContrastConfig& config : contrastConfigs())
     {
         GUI& gui = openOnTrack(config.theme, juce::Colour(config.trackColour));
@@ -504,14 +520,9 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
                 if (measured.pixels == 0)
                     continue; // a text drawn in a transparent colour: the theme selector's face
                 ++measuredTexts;
-                const juce::String what = text.what.replace("\n", "") + " ("
-                                          + component->getBounds().getPosition().toString() + ")";
-                table << themeName << " | " << contrastStates[state] << " | " << what << " | "
-                      << juce::String(measured.ratio, 2) << "\n";
-                if (measured.ratio < minimumTextContrast)
-                    ++failing;
-                EXPECT_GE(measured.ratio, minimumTextContrast)
-                    << themeName << ", " << contrastStates[state] << ": " << what;
+                table.note(themeName, state,
+                           text.what.replace("\n", "") + " (" + component->getBounds().getPosition().toString() + ")",
+                           measured.ratio, minimumTextContrast);
             }
             EXPECT_GE(measuredTexts, 40) << themeName << ", " << contrastStates[state];
 
@@ -529,18 +540,15 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
                         return image;
                     };
                     const DrawnContrast measured = contrastOfChange(render("Loop 1/16"), render({}));
-                    const juce::String what = highlighted ? "highlighted menu item" : "menu item";
-                    table << themeName << " | " << contrastStates[state] << " | " << what << " | "
-                          << juce::String(measured.ratio, 2) << "\n";
                     EXPECT_GT(measured.pixels, 20);
-                    EXPECT_GE(measured.ratio, minimumTextContrast) << themeName << ": " << what;
+                    table.note(themeName, state, highlighted ? "highlighted menu item" : "menu item", measured.ratio,
+                               minimumTextContrast);
                 }
             }
         }
     }
 
-    writeTable(table, "editor-contrast.txt");
-    EXPECT_EQ(failing, 0);
+    table.write("editor-contrast.txt");
 }
 
 // Every mark: the combo boxes' arrows on their faces, the knobs' values (each
@@ -550,8 +558,7 @@ TEST_F(EditorTest, EveryTextReachesAContrastOfThreeInEveryThemeAndState)
 // (one above the other) goes to editor-marks-<theme>-1880x1060.png.
 TEST_F(EditorTest, EveryMarkReachesAContrastOfThreeInEveryThemeAndState)
 {
-    juce::String table;
-    int failing = 0;
+    ContrastTable table;
     for (const ContrastConfig& config : contrastConfigs())
     {
         GUI& gui = openOnTrack(config.theme, juce::Colour(config.trackColour));
@@ -579,14 +586,9 @@ TEST_F(EditorTest, EveryMarkReachesAContrastOfThreeInEveryThemeAndState)
                     if (measured.pixels == 0)
                         continue; // drawn in a transparent colour: the tabs' outlines, the editor paints their shapes
                     ++measuredMarks[mark.what.upToFirstOccurrenceOf(" ", false, false)];
-                    const juce::String what =
-                        mark.what + " (" + component->getBounds().getPosition().toString() + ")";
-                    table << themeName << " | " << contrastStates[state] << " | " << what << " | "
-                          << juce::String(measured.ratio, 2) << "\n";
-                    if (measured.ratio < minimumMarkContrast)
-                        ++failing;
-                    EXPECT_GE(measured.ratio, minimumMarkContrast)
-                        << themeName << ", " << contrastStates[state] << ": " << what;
+                    table.note(themeName, state,
+                               mark.what + " (" + component->getBounds().getPosition().toString() + ")",
+                               measured.ratio, minimumMarkContrast);
                 }
             }
             SCOPED_TRACE(themeName + ", " + contrastStates[state]);
@@ -608,6 +610,5 @@ TEST_F(EditorTest, EveryMarkReachesAContrastOfThreeInEveryThemeAndState)
         }
     }
 
-    writeTable(table, "editor-mark-contrast.txt");
-    EXPECT_EQ(failing, 0);
+    table.write("editor-mark-contrast.txt");
 }
