@@ -379,7 +379,8 @@ PresetManager::PresetManager(TovkAudioProcessor& owner)
       fileCalls(&durable_file::systemCalls()),
       currentFolder(factoryFolder),
       currentPresetName(owner.getName()),
-      presetList(std::make_shared<PresetList>())
+      presetList(std::make_shared<PresetList>()),
+      programList(std::make_shared<PresetList>())
 {
     if (!userFolder.isDirectory())
         userFolder.createDirectory();
@@ -390,6 +391,8 @@ PresetManager::PresetManager(TovkAudioProcessor& owner)
 
     refreshCategories();
     refreshPresetList();
+    if (presetList->searched == factoryFolder)
+        programList = presetList; // one search serves both at first
 }
 
 juce::File PresetManager::presetRoot(const juce::String& productName)
@@ -577,12 +580,20 @@ void PresetManager::refreshPresetList()
 
 PresetManager::PresetListPtr PresetManager::searchPresets(const std::function<bool()>& shouldStop) const
 {
-    auto list = std::make_shared<PresetList>();
-    list->sequence = ++searchesStarted;
+    juce::File browsed;
     {
         const std::lock_guard<std::mutex> guard(lock);
-        list->searched = showAll ? rootFolder : currentFolder;
+        browsed = showAll ? rootFolder : currentFolder;
     }
+    return searchPresetsIn(browsed, shouldStop);
+}
+
+PresetManager::PresetListPtr PresetManager::searchPresetsIn(const juce::File& folder,
+                                                            const std::function<bool()>& shouldStop) const
+{
+    auto list = std::make_shared<PresetList>();
+    list->sequence = ++searchesStarted;
+    list->searched = folder;
 
     juce::Array<juce::File> found;
     if (!findPresetFiles(list->searched, list->stamps, found, shouldStop))
@@ -632,6 +643,34 @@ PresetManager::PresetListPtr PresetManager::getPresetList() const
 {
     const std::lock_guard<std::mutex> guard(lock);
     return presetList;
+}
+
+PresetManager::PresetListPtr PresetManager::getProgramList()
+{
+    PresetListPtr list;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        list = programList;
+    }
+    if (list->searched == factoryFolder && !anyFolderChanged(list->stamps))
+        return list;
+
+    PresetListPtr searched = searchPresetsIn(factoryFolder);
+    const std::lock_guard<std::mutex> guard(lock);
+    if (searched->sequence > programList->sequence)
+        programList.swap(searched);
+    return programList;
+} // a list replaced goes after the lock, with its last reader
+
+juce::String PresetManager::getProgramName(int index)
+{
+    return getProgramList()->names[index];
+}
+
+bool PresetManager::loadProgram(int index)
+{
+    const juce::File file = getProgramList()->paths[index];
+    return file != juce::File() && loadPreset(file);
 }
 
 bool PresetManager::presetListMayBeStale() const
@@ -727,6 +766,7 @@ bool PresetManager::loadPreset(const juce::File& file, Problem* problem)
     juce::String name = file.getFileNameWithoutExtension();
     const std::lock_guard<std::mutex> guard(lock);
     currentPresetName.swapWith(name);
+    currentPresetFile = file;
     return true;
 }
 
@@ -767,21 +807,32 @@ bool PresetManager::savePreset(const juce::File& file, Problem* problem)
 
     // The processor writes the current name into the block.
     juce::String previousName;
+    juce::File previousFile;
     {
         const std::lock_guard<std::mutex> guard(lock);
         previousName = currentPresetName;
+        previousFile = currentPresetFile;
         currentPresetName = name;
+        currentPresetFile = juce::File();
     }
 
     if (const Problem written = writePresetFile(file); written != Problem::none)
     {
         const std::lock_guard<std::mutex> guard(lock);
-        if (currentPresetName == name) // unless another thread has renamed it meanwhile
+        if (currentPresetName == name && currentPresetFile == juce::File()) // unless another thread has changed it meanwhile
+        {
             currentPresetName.swapWith(previousName);
+            currentPresetFile = previousFile;
+        }
         return fails(written);
     }
 
     setCurrentFolder(folderHolding(file));
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (currentPresetName == name)
+            currentPresetFile = file;
+    }
     if (problem != nullptr)
         *problem = Problem::none;
     return true;
@@ -847,6 +898,8 @@ void PresetManager::setPresetName(const juce::String& name)
     // Cut between two code points, never inside a character's UTF-8 bytes.
     juce::String stored = name.isEmpty() || name == untitledName ? namelessName : name.substring(0, longestPresetName);
     const std::lock_guard<std::mutex> guard(lock);
+    if (stored != currentPresetFile.getFileNameWithoutExtension())
+        currentPresetFile = juce::File();
     currentPresetName.swapWith(stored);
 }
 
@@ -854,6 +907,12 @@ juce::String PresetManager::getCurrentPresetName() const
 {
     const std::lock_guard<std::mutex> guard(lock);
     return currentPresetName;
+}
+
+PresetManager::CurrentPreset PresetManager::getCurrentPreset() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return { currentPresetName, currentPresetFile };
 }
 
 bool PresetManager::loadInitPreset()
@@ -865,5 +924,6 @@ bool PresetManager::loadInitPreset()
     const std::lock_guard<std::mutex> guard(lock);
     currentFolder = folder;
     currentPresetName.swapWith(name);
+    currentPresetFile = juce::File();
     return loaded;
 }

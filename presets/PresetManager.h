@@ -156,6 +156,8 @@ public:
     // thread, changing nothing. Answers null when shouldStop, asked between
     // the entries of a folder, answers true.
     PresetListPtr searchPresets(const std::function<bool()>& shouldStop = {}) const;
+    // A search of every preset under folder, at any depth, in list order.
+    PresetListPtr searchPresetsIn(const juce::File& folder, const std::function<bool()>& shouldStop = {}) const;
     // The list in place from now on, unless it is null or a search started
     // after its own has been taken in already.
     void adoptPresetList(PresetListPtr list);
@@ -173,6 +175,15 @@ public:
     // Counts the lists taken in, so that a reader sees when the list was
     // scanned again (by anyone).
     juce::uint32 getPresetListGeneration() const;
+
+    // The host's program list: the presets of the Factory folder at any
+    // depth, in list order, whatever the preset strip browses or shows. A
+    // program's name and the preset that choosing it loads come from this
+    // one list, which is searched again first (on the calling thread) when
+    // the Factory folder may have changed.
+    PresetListPtr getProgramList();
+    juce::String getProgramName(int index); // empty outside the list
+    bool loadProgram(int index);            // false outside the list, or when the preset does not load
 
     // Loads a regular file of at most state_block::maxBlockBytes whose bytes
     // are a parameter state: hands them to the processor, then the current
@@ -210,9 +221,25 @@ public:
     // UTF-16 units on Windows), and a name restored from a state block is
     // saved again with every later state, where the XML writer may make each
     // character ten times as long.
+    // A name other than the current preset file's name leaves the current
+    // preset without a file (a state restored by the host names its preset
+    // but not where it lies).
     void setPresetName(const juce::String& name);
     static constexpr int longestPresetName = 255;
     juce::String getCurrentPresetName() const;
+
+    // The preset that plays: its name, and the preset file it was loaded
+    // from or saved as, as long as the name is that file's (the empty file
+    // after Init, or after a restore that named another preset).
+    struct CurrentPreset
+    {
+        juce::String name;
+        juce::File file;
+
+        bool operator==(const CurrentPreset& other) const { return name == other.name && file == other.file; }
+        bool operator!=(const CurrentPreset& other) const { return !(*this == other); }
+    };
+    CurrentPreset getCurrentPreset() const;
 
     // Loads Init/Init.tovk and keeps the current folder; the name becomes
     // "Init" either way. False when the Init preset is missing or does not
@@ -244,8 +271,10 @@ private:
     juce::File currentFolder;
     juce::File folderBeforeSave;
     juce::String currentPresetName; // the product's name at first
+    juce::File currentPresetFile;   // the empty file when the preset comes from no file
     bool showAll = false;
     PresetListPtr presetList; // never null
+    PresetListPtr programList; // never null
     juce::StringArray categories;
     std::vector<FolderStamp> categoryStamps; // the root, when the categories were listed
     juce::uint32 presetListGeneration = 0;

@@ -114,11 +114,12 @@ juce::StringArray tagDuplicates(juce::StringArray texts, const juce::StringArray
     return texts;
 }
 
-// Whether the box, showing the list shown, shows the list's names already
-// (an empty box never does: it gets a menu even of no presets).
+// Whether the box, showing the list shown, shows the list's texts already:
+// the same names in the same folders, which tell equal names apart (an empty
+// box never does: it gets a menu even of no presets).
 bool showsNames(const PresetManager::PresetListPtr& shown, const PresetManager::PresetList& list)
 {
-    return shown != nullptr && !shown->names.isEmpty() && shown->names == list.names;
+    return shown != nullptr && !shown->names.isEmpty() && shown->names == list.names && shown->folders == list.folders;
 }
 
 // The preset box's menu of a list: the names, equal ones tagged with their
@@ -311,7 +312,7 @@ PresetPanel::PresetPanel(TovkAudioProcessor& owner)
     addAndMakeVisible(presetBox);
     presetBox.addListener(this);
 
-    currentName = manager().getCurrentPresetName();
+    playing = manager().getCurrentPreset();
     showName(juce::dontSendNotification);
 
     presetBox.setTextWhenNothingSelected("Who stole that name?");
@@ -452,19 +453,17 @@ void PresetPanel::StripLookAndFeel::positionComboBoxText(juce::ComboBox& box, ju
 //==============================================================================
 void PresetPanel::timerCallback()
 {
-    // A name given by a state restore (a project reopened, an undo) shows at
-    // once, but not in place of "Init"; a host program change's always does.
-    const juce::String managerName = manager().getCurrentPresetName();
-    if (managerName != currentName && currentName != initName)
+    // The preset that plays now, whoever changed it last: a state restore (a
+    // project reopened, an undo) shows at once, but not in place of "Init";
+    // after a host program change it always does. Compared as the manager
+    // holds it (name and file), never by the text shown, so that a restored
+    // name that is the one playing changes nothing.
+    const PresetManager::CurrentPreset now = manager().getCurrentPreset();
+    const bool programChanged = processor.hostProgramChanged.exchange(false, std::memory_order_acquire);
+    if (programChanged || (now != playing && playing.name != initName))
     {
-        currentName = managerName;
-        showName(juce::dontSendNotification);
-    }
-
-    if (processor.hostProgramChanged.exchange(false, std::memory_order_acquire))
-    {
-        currentName = processor.currentProgramName.get();
-        showName(juce::sendNotificationAsync);
+        playing = now;
+        showName(programChanged ? juce::sendNotificationAsync : juce::dontSendNotification);
     }
 
     refreshPresetList();
@@ -540,7 +539,7 @@ void PresetPanel::showBuiltMenu(std::unique_ptr<BuiltMenu> built)
     juce::PopupMenu old;
     std::swap(old, *presetBox.getRootMenu());
     presetBox.clear(juce::sendNotificationAsync);
-    failedStep = {}; // its id may stand for another preset now
+    failedStep = {}; // a step in a new list goes on from the sound that plays
     std::swap(*presetBox.getRootMenu(), built->menu);
     listBuilder->destroyLater(std::move(old));
     comboBoxChanged(&presetBox); // nothing is selected: shows the current name
@@ -548,7 +547,28 @@ void PresetPanel::showBuiltMenu(std::unique_ptr<BuiltMenu> built)
 
 void PresetPanel::showName(juce::NotificationType notification)
 {
-    presetBox.setText(" " + currentName + " ", notification);
+    presetBox.setText(" " + textOfPlaying() + " ", notification);
+}
+
+juce::String PresetPanel::textOfPlaying() const
+{
+    if (shownList != nullptr && playing.file != juce::File())
+        if (const int index = shownList->paths.indexOf(playing.file); index >= 0)
+            if (const int item = presetBox.indexOfItemId(index + 1); item >= 0)
+                return presetBox.getItemText(item);
+    return playing.name;
+}
+
+int PresetPanel::placeOfPlaying() const
+{
+    if (shownList == nullptr)
+        return -1;
+    if (failedStep.file != juce::File() && failedStep.playing == playing)
+        if (const int failed = shownList->paths.indexOf(failedStep.file); failed >= 0)
+            return failed;
+    if (playing.file != juce::File())
+        return shownList->paths.indexOf(playing.file);
+    return shownList->names.indexOf(playing.name);
 }
 
 //==============================================================================
@@ -582,7 +602,7 @@ void PresetPanel::comboBoxChanged(juce::ComboBox* box)
 
 void PresetPanel::selectPreset(int index)
 {
-    const juce::File file = manager().getPresetPath(index);
+    const juce::File file = shownList != nullptr ? shownList->paths[index] : juce::File();
     const juce::File browsed = manager().getListedFolder();
     PresetManager::Problem problem = PresetManager::Problem::none;
     const bool loaded = file != juce::File() && manager().loadPreset(file, &problem);
@@ -602,13 +622,13 @@ void PresetPanel::selectPreset(int index)
         // goes on from the preset that failed.
         if (file != juce::File())
         {
-            failedStep = { index + 1, " " + currentName + " " };
+            failedStep = { file, playing };
             tellWhy(notLoadedTitle, problem, file);
         }
         return;
     }
 
-    currentName = presetBox.getItemText(presetBox.indexOfItemId(index + 1));
+    playing = manager().getCurrentPreset();
     showName(juce::sendNotificationAsync);
 }
 
@@ -626,7 +646,7 @@ void PresetPanel::loadPresetFromFile(juce::File file)
 
     refreshPresetList();
     refreshCategoryList();
-    currentName = file.getFileNameWithoutExtension();
+    playing = manager().getCurrentPreset();
     showName(juce::sendNotificationAsync);
 }
 
@@ -645,27 +665,23 @@ void PresetPanel::buttonClicked(juce::Button* button)
         if (!manager().loadInitPreset())
             resetToDefaults();
         refreshPresetList();
-        currentName = initName;
+        playing = { initName, {} };
         showName(juce::dontSendNotification);
     }
     else if (button == &previousButton || button == &nextButton)
     {
-        // The shown name without its two spaces selects its item, if it has
-        // one. After a preset that failed to load, while the name of the
-        // sound that plays still shows, the step goes on from the failed one,
-        // so that steps in one direction reach every preset that loads.
-        const juce::String shown = presetBox.getText();
-        const bool afterFailure = failedStep.id > 0 && shown == failedStep.shown
-                                  && presetBox.indexOfItemId(failedStep.id) >= 0;
-        presetBox.setText(shown.substring(1, shown.length() - 1), juce::sendNotificationAsync);
-
-        const int id = afterFailure ? failedStep.id : presetBox.getSelectedId();
+        // On from the place of the preset that plays in the list shown (by
+        // its file, so that two presets of one name are two places), or
+        // from the preset that failed to load last while the same sound
+        // still plays, so that steps in one direction reach every preset
+        // that loads. Without a place, ">" takes the first and "<" the last.
+        const int count = shownList != nullptr ? shownList->paths.size() : 0;
+        const int from = placeOfPlaying();
         failedStep = {};
-        const int count = presetBox.getNumItems();
-        if (button == &previousButton)
-            presetBox.setSelectedId(id >= 2 ? id - 1 : count, juce::sendNotificationAsync);
-        else
-            presetBox.setSelectedId(id + 1 > count ? 1 : id + 1, juce::sendNotificationAsync);
+        if (count == 0)
+            return;
+        const int to = button == &previousButton ? (from >= 1 ? from - 1 : count - 1) : (from + 1 < count ? from + 1 : 0);
+        presetBox.setSelectedId(to + 1, juce::sendNotificationAsync);
     }
 }
 
@@ -769,8 +785,8 @@ void PresetPanel::savePresetAs(const juce::File& file)
         return;
     }
 
-    currentName = file.getFileNameWithoutExtension();
-    manager().setPresetName(currentName);
+    manager().setPresetName(file.getFileNameWithoutExtension());
+    playing = manager().getCurrentPreset();
     refreshPresetList();
     showName(juce::sendNotificationAsync);
     categoryBox.setText(" ", juce::dontSendNotification);

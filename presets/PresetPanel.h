@@ -94,7 +94,16 @@ private:
 
     void selectPreset(int index);
     void loadPresetFromFile(juce::File file);
+    // The preset box shows the text of the preset that plays: the box's own
+    // item text for its file (with the folder that tells two presets of one
+    // name apart), its plain name when the box lists no such file.
     void showName(juce::NotificationType notification);
+    juce::String textOfPlaying() const;
+    // Where "<" and ">" go on from in the list shown: the preset that failed
+    // to load last while the sound that plays is still the same, else the
+    // preset that plays, found by its file (by its name when it came from no
+    // file: a restored name). -1 for none.
+    int placeOfPlaying() const;
     void resetToDefaults();
 
     // The dialogs and what follows them.
@@ -133,15 +142,19 @@ private:
     juce::ComboBox presetBox;
     juce::ComboBox categoryBox;
 
-    juce::String currentName { "Quelbar" };
+    // The preset whose name the box shows: the manager's current preset,
+    // taken at each tick (but for "Init", which stays until the user or the
+    // host's program change loads another).
+    PresetManager::CurrentPreset playing { "Quelbar", {} };
     juce::StringArray cachedCategories;
     PresetManager::PresetListPtr shownList; // the manager's list presetBox shows the names of
     // The preset a step or a choice from the list failed to load, and the
-    // text shown after it: "<" and ">" go on from there while it shows.
+    // preset that played then: "<" and ">" go on from the failed one while
+    // that still plays and the list stays.
     struct FailedStep
     {
-        int id = 0; // presetBox's item id; 0 for none
-        juce::String shown;
+        juce::File file; // the empty file for none
+        PresetManager::CurrentPreset playing;
     };
     FailedStep failedStep;
     juce::Colour themeColour { 0x00000000 };

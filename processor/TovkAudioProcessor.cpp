@@ -158,8 +158,7 @@ TovkAudioProcessor::TovkAudioProcessor()
         if (treeValues[static_cast<size_t>(index)] != nullptr)
             convertParameter(index, currentValue(index));
 
-    presetManager.refreshPresetList();
-    numPrograms = presetManager.getNumPresets() + 1;
+    numPrograms = presetManager.getProgramList()->paths.size() + 1;
 
     themeName.set("Valdorian");
 }
@@ -383,29 +382,28 @@ int TovkAudioProcessor::getCurrentProgram()
 }
 
 // Program 0 is the sound as it stands; program i is preset i - 1 of the
-// Factory folder's list (or of the whole tree while all presets are shown).
+// manager's program list (the Factory folder's presets), whatever the preset
+// strip browses: the list the host's names come from.
 void TovkAudioProcessor::setCurrentProgram(int index)
 {
     const std::lock_guard<std::recursive_mutex> lock(stateMutex);
     currentProgram = index;
     if (index != 0)
-    {
-        presetManager.setCurrentFolder(presetManager.getFactoryFolder());
-        presetManager.refreshPresetList();
-        presetManager.loadPresetByIndex(index - 1);
-    }
-    // The name first: the preset strip takes it once it sees the flag.
+        presetManager.loadProgram(index - 1);
+    // The name first: the preset strip takes the change once it sees the flag.
     currentProgramName.set(getProgramName(index));
     hostProgramChanged.store(true, std::memory_order_release);
 }
 
-// Once after the preset strip asks for it, the loaded preset's name, so that
-// the host shows a preset chosen in the editor.
+// A program's name is the preset that choosing it loads. Once after the
+// preset strip asks for it, the current program answers the loaded preset's
+// name instead, so that the host's display of its current program shows a
+// preset chosen in the editor; no other program's name ever changes so.
 const juce::String TovkAudioProcessor::getProgramName(int index)
 {
-    if (reportPresetNameOnce.exchange(false))
+    if (index == currentProgram.load() && reportPresetNameOnce.exchange(false))
         return presetManager.getCurrentPresetName();
-    return index == 0 ? getName() : presetManager.getPresetName(index - 1);
+    return index == 0 ? getName() : presetManager.getProgramName(index - 1);
 }
 
 void TovkAudioProcessor::changeProgramName(int, const juce::String&) {}

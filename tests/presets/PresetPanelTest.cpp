@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -226,6 +227,64 @@ protected:
     }
 
     float cutoff() { return hostValue(processor(), "AACutoff"); }
+
+    // A state block as a host keeps it, of a sound named so.
+    juce::MemoryBlock stateNamed(const juce::String& name, float hertz)
+    {
+        if (source == nullptr)
+            source = std::make_unique<TovkAudioProcessor>();
+        source->presetManager.setPresetName(name);
+        setHostValue(*source, "AACutoff", hertz);
+        juce::MemoryBlock state;
+        source->getStateInformation(state);
+        return state;
+    }
+
+    void restore(const juce::MemoryBlock& state)
+    {
+        processor().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    }
+
+    // A new instance over the tree as it is now, which counts its programs
+    // afresh; the strip opens again on it.
+    void reopen()
+    {
+        panel.reset();
+        dispatchPendingMessages();
+        playing = std::make_unique<PlayingProcessor>(64);
+    }
+
+    // A host chooses a program as JUCE's VST 3 wrapper passes it on: only
+    // one other than the current program is loaded.
+    void chooseProgram(int program)
+    {
+        if (program != processor().getCurrentProgram())
+            processor().setCurrentProgram(program);
+    }
+
+    // Four presses of a stepping button from the preset at `start` in the
+    // list shown (-1: none plays): each loads the list's next (or previous)
+    // preset, shows its item text, and the four are four different presets.
+    void expectFourSteps(const char* button, int start)
+    {
+        const PresetManager::PresetListPtr list = manager().getPresetList();
+        const juce::StringArray texts = items();
+        ASSERT_EQ(texts.size(), list->paths.size());
+        const int n = list->paths.size();
+        std::set<juce::String> reached;
+        int at = start;
+        for (int step = 0; step < 4; ++step)
+        {
+            SCOPED_TRACE(testing::Message() << button << " " << step + 1);
+            click(button);
+            tick();
+            at = juce::String(button) == "next" ? (at + 1) % n : (at <= 0 ? n - 1 : at - 1);
+            EXPECT_EQ(manager().getCurrentPreset().file, list->paths[at]);
+            EXPECT_EQ(shown(), " " + texts[at] + " ");
+            reached.insert(manager().getCurrentPreset().file.getFullPathName());
+        }
+        EXPECT_EQ(reached.size(), 4u);
+    }
 
     const juce::File root = PresetManager::presetRoot("Quelbar");
     const juce::File factory = root.getChildFile("Factory");
@@ -1076,7 +1135,7 @@ TEST_F(PresetStrip, LoadingThroughTheDialog)
 }
 
 // A program chosen by the host shows at the next tick, and the tick has the
-// host told the current preset's name once.
+// host told the current preset's name once, as the current program's.
 TEST_F(PresetStrip, AHostProgramChangeShowsWithinOneTick)
 {
     writePreset(factory.getChildFile("First.tovk"), 700.0f);
@@ -1090,8 +1149,175 @@ TEST_F(PresetStrip, AHostProgramChangeShowsWithinOneTick)
     EXPECT_EQ(items(), juce::StringArray("First", "Second"));
 
     manager().setPresetName("Named");
-    EXPECT_EQ(processor().getProgramName(0), "Named");
     EXPECT_EQ(processor().getProgramName(0), "Quelbar");
+    EXPECT_EQ(processor().getProgramName(1), "First");
+    EXPECT_EQ(processor().getProgramName(2), "Named");
+    EXPECT_EQ(processor().getProgramName(2), "Second");
+}
+
+// Whatever the strip browses or shows, the host's programs are the Factory
+// presets: each program's listed name is the preset that choosing it loads,
+// and the strip then shows that preset as its list names it.
+TEST_F(PresetStrip, EveryProgramLoadsThePresetItIsListedAs)
+{
+    writePreset(factory.getChildFile("A.tovk"), 100.0f);
+    writePreset(factory.getChildFile("Beta.tovk"), 200.0f);
+    writePreset(factory.getChildFile("Deep").getChildFile("C.tovk"), 300.0f);
+    writePreset(user.getChildFile("Beta.tovk"), 400.0f);
+    writePreset(user.getChildFile("X.tovk"), 500.0f);
+    writePreset(user.getChildFile("Y.tovk"), 600.0f);
+    writePreset(root.getChildFile("Pads").getChildFile("P.tovk"), 700.0f);
+    reopen();
+    ASSERT_EQ(processor().getNumPrograms(), 4);
+    const struct
+    {
+        const char* name;
+        juce::File file;
+        float hertz;
+    } programs[] = { { "A", factory.getChildFile("A.tovk"), 100.0f },
+                     { "Beta", factory.getChildFile("Beta.tovk"), 200.0f },
+                     { "C", factory.getChildFile("Deep").getChildFile("C.tovk"), 300.0f } };
+
+    const struct
+    {
+        const char* label;
+        std::function<void()> browse;
+    } states[] = {
+        { "Factory browsed", [&] { chooseCategory("Factory"); } },
+        { "User browsed, a User preset loaded",
+          [&] {
+              chooseCategory("User");
+              Probe::chooseLoadFile(strip(), user.getChildFile("X.tovk"));
+          } },
+        { "a preset of another category loaded",
+          [&] { Probe::chooseLoadFile(strip(), root.getChildFile("Pads").getChildFile("P.tovk")); } },
+        { "\"All\" shown", [&] { chooseCategory("All"); } },
+        { "\"All\" shown, User's Beta chosen from it",
+          [&] {
+              chooseCategory("All");
+              Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf("Beta (User)"), juce::sendNotificationSync);
+              dispatchPendingMessages();
+              ASSERT_EQ(cutoff(), 400.0f);
+          } },
+    };
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE(state.label);
+        state.browse();
+        tick();
+        for (int program = 1; program <= 3; ++program)
+        {
+            SCOPED_TRACE(program);
+            const auto& expected = programs[program - 1];
+            const juce::String listed = processor().getProgramName(program);
+            EXPECT_EQ(listed, expected.name);
+            chooseProgram(program);
+            tick();
+            EXPECT_EQ(manager().getCurrentPresetName(), listed);
+            EXPECT_EQ(manager().getCurrentPreset().file, expected.file);
+            EXPECT_EQ(cutoff(), expected.hertz);
+            const int item = manager().getPresetList()->paths.indexOf(expected.file);
+            ASSERT_GE(item, 0);
+            EXPECT_EQ(shown(), " " + items()[item] + " ");
+            // Asked again later (the host shows its current program), the
+            // current program still names what plays.
+            tick();
+            EXPECT_EQ(processor().getProgramName(program), listed);
+        }
+    }
+}
+
+// "<" and ">" go on from the place in the list of the preset that plays, as
+// the box names it, in every way a preset comes to play: chosen in a
+// category's list, chosen in "All" with two presets of one name, after Init,
+// after a state the host restores, after a program the host chooses. Four
+// steps each way reach four different presets, with the strip ticking in
+// between as it does every 100 ms.
+TEST_F(PresetStrip, StepsGoOnFromThePresetThatPlays)
+{
+    writePreset(factory.getChildFile("A.tovk"), 100.0f);
+    writePreset(factory.getChildFile("Beta.tovk"), 200.0f);
+    writePreset(factory.getChildFile("C.tovk"), 300.0f);
+    writePreset(factory.getChildFile("D.tovk"), 400.0f);
+    writePreset(user.getChildFile("Beta.tovk"), 500.0f);
+    writePreset(user.getChildFile("E.tovk"), 600.0f);
+    reopen();
+    const auto choose = [&](const juce::String& text) {
+        Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf(text), juce::sendNotificationSync);
+        dispatchPendingMessages();
+        tick();
+    };
+    const auto place = [&](const juce::File& file) { return manager().getPresetList()->paths.indexOf(file); };
+    const juce::File factoryBeta = factory.getChildFile("Beta.tovk");
+    const juce::File userBeta = user.getChildFile("Beta.tovk");
+
+    const struct
+    {
+        const char* label;
+        std::function<int()> start; // makes a preset play; answers its place (-1 for none)
+        const char* shownAtStart;
+    } modes[] = {
+        { "chosen in Factory's list",
+          [&] {
+              chooseCategory("Factory");
+              choose("Beta");
+              return place(factoryBeta);
+          },
+          "Beta" },
+        { "chosen in \"All\", one of two of its name",
+          [&] {
+              chooseCategory("All");
+              choose("Beta (User)");
+              return place(userBeta);
+          },
+          "Beta (User)" },
+        { "after Init, in \"All\"",
+          [&] {
+              chooseCategory("All");
+              click("init");
+              tick();
+              return -1;
+          },
+          "Init" },
+        { "after a restore of the preset that plays, in \"All\"",
+          [&] {
+              chooseCategory("All");
+              choose("Beta (User)");
+              restore(stateNamed("Beta", 500.0f));
+              tick();
+              return place(userBeta);
+          },
+          "Beta (User)" },
+        { "after a restore of another preset, in \"All\"",
+          [&] {
+              chooseCategory("All");
+              choose("Beta (User)");
+              restore(stateNamed("C", 300.0f));
+              tick();
+              return place(factory.getChildFile("C.tovk"));
+          },
+          "C" },
+        { "after a program change, in \"All\"",
+          [&] {
+              chooseCategory("All");
+              choose("E");
+              processor().setCurrentProgram(2); // Factory's Beta
+              tick();
+              return place(factoryBeta);
+          },
+          "Beta (Factory)" },
+    };
+    for (const auto& mode : modes)
+    {
+        SCOPED_TRACE(mode.label);
+        for (const char* button : { "next", "previous" })
+        {
+            const int start = mode.start();
+            EXPECT_EQ(shown(), " " + juce::String(mode.shownAtStart) + " ");
+            expectFourSteps(button, start);
+        }
+    }
+    EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.joinIntoString("\n");
 }
 
 // A state restored by the host while the strip is open (a project reopened,
@@ -1112,6 +1338,28 @@ TEST_F(PresetStrip, AHostRestoreShowsItsNameWithinOneTick)
     EXPECT_EQ(cutoff(), 1500.0f);
     tick();
     EXPECT_EQ(shown(), " Restored ");
+
+    // A program change and a restore within one tick: the later one shows,
+    // at that tick.
+    reopen();
+    processor().setCurrentProgram(1);
+    restore(stateNamed("Later", 1600.0f));
+    tick();
+    EXPECT_EQ(shown(), " Later ");
+    restore(stateNamed("Earlier", 1700.0f));
+    processor().setCurrentProgram(1);
+    tick();
+    EXPECT_EQ(shown(), " First ");
+    EXPECT_EQ(cutoff(), 700.0f);
+
+    // "Init" stays through a restore, not through a program change.
+    click("init");
+    restore(stateNamed("Restored", 1500.0f));
+    tick();
+    EXPECT_EQ(shown(), " Init ");
+    processor().setCurrentProgram(1);
+    tick();
+    EXPECT_EQ(shown(), " First ");
 }
 
 // A preset loaded through the dialog from a folder inside a category keeps

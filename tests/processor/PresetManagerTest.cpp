@@ -681,17 +681,17 @@ TEST_F(PresetLibrary, TheListFollowsTheCategoryFolderThatHoldsALoadedPreset)
         EXPECT_EQ(manager().getListedFolder(), c.expectedFolder);
     }
 
-    // A program change while "All" is shown: the host's list is the tree's.
-    for (const auto& c : cases)
-        if (!c.file.isAChildOf(root))
-            c.file.deleteFile();
+    // A program change while "All" is shown: the programs are still
+    // Factory's, and a program deep in Factory leaves the tree shown.
     manager().setShowAll(true);
     manager().refreshPresetList();
-    const int deep = manager().getPresetPaths().indexOf(user.getChildFile("Sub/Deep.tovk"));
-    ASSERT_GE(deep, 0);
-    processor->setCurrentProgram(deep + 1);
-    EXPECT_EQ(manager().getCurrentPresetName(), "Deep");
-    EXPECT_EQ(manager().getListedFolder(), user);
+    ASSERT_EQ(manager().getNumPresets(), 5);
+    EXPECT_EQ(processor->getProgramName(1), "Bright");
+    EXPECT_EQ(processor->getProgramName(2), "");
+    processor->setCurrentProgram(1);
+    EXPECT_EQ(manager().getCurrentPresetName(), "Bright");
+    EXPECT_EQ(manager().getListedFolder(), factory);
+    EXPECT_TRUE(manager().getShowAll());
 }
 
 // A folder text from a state block becomes the folder juce::File would make

@@ -644,6 +644,15 @@ TEST_F(StateRestore, HostProgramListFollowsTheFactoryPresets)
     EXPECT_EQ(p.currentProgramName.get(), "b");
     EXPECT_EQ(p.presetManager.getCurrentPresetName(), "b");
 
+    // Once after the preset strip asks, the current program answers the
+    // loaded preset's name (one chosen in the editor, say); every other
+    // program keeps the name of the preset it loads.
+    p.presetManager.setPresetName("Edited");
+    p.reportPresetNameOnce = true;
+    EXPECT_EQ(p.getProgramName(1), "A");
+    EXPECT_EQ(p.getProgramName(3), "Edited");
+    EXPECT_EQ(p.getProgramName(3), "b");
+
     // Program 0 and programs beyond the list load nothing.
     for (int index : { 0, 9, -1 })
     {
@@ -654,11 +663,6 @@ TEST_F(StateRestore, HostProgramListFollowsTheFactoryPresets)
         EXPECT_TRUE(p.hostProgramChanged.load());
         EXPECT_EQ(p.currentProgramName.get(), index == 0 ? "Quelbar" : "");
     }
-
-    // Once after the preset strip asks, the loaded preset's name.
-    p.reportPresetNameOnce = true;
-    EXPECT_EQ(p.getProgramName(1), "b");
-    EXPECT_EQ(p.getProgramName(1), "A");
 
     // A preset added later is listed but not counted; a changed name stays.
     ASSERT_TRUE(factory.getChildFile("0.tovk").replaceWithData(save(p).getData(), save(p).getSize()));
