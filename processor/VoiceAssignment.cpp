@@ -14,12 +14,19 @@
 // waits for one: it starts in the slot the other note left.
 //
 // Every event acts at a block start. A note whose key goes up before the
-// engine has rendered it (in the block of its note-on, or in the block that
-// gives it its voice) still sounds for that one block and is released at the
-// next block start; its voice then stays free for a block, so that the next
-// note on it starts with its attack. Such a note that finds no voice is
-// dropped, unless a voice is only resting: then it tries again at the next
-// block start.
+// engine has rendered it still sounds for one block when a block start gives
+// it a voice: a note released in the block of its note-on sounds through the
+// next block, and a note that a block start gives a voice (a voice that
+// rested, one that "Mono/Poly" adds, or a voice for a note just arrived)
+// sounds through that block even when its key goes up in it. It is released
+// at the next block start; its voice then rests for a block, so that the
+// next note on it starts with its attack. A note whose key goes up while it
+// waits for a voice is dropped, unless a voice is resting: then it tries
+// once more at the next block start, when that voice is free again. A
+// waiting note that takes a voice freed by another key's note-off within a
+// block, and whose own key goes up in that same block, ends there unheard,
+// as it would had its key gone up first: a chord released at once ends at
+// once, without a blip of the note that waited behind it.
 #include "processor/TovkAudioProcessor.h"
 
 #include <algorithm>
@@ -31,6 +38,7 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
     releaseShortNotes();
     if (notesPending)
         activatePendingNotes();
+    markNotesGivenAVoice();
 
     // Every event acts at the block start, whatever its channel.
     for (const juce::MidiMessageMetadata event : midiMessages)
@@ -55,7 +63,18 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
             writeEngine(noteParamIndex + i, voiceNotes[i]);
         writeEngine(velocityParamIndex + i, voiceVelocities[i]);
     }
+    for (int i = 0; i < noteSlots; ++i)
+        renderedArrival[i] = i < voiceCount && voiceVelocities[i] != 0.0f ? noteArrival[i] : 0;
     std::fill(std::begin(startedThisBlock), std::end(startedThisBlock), false);
+}
+
+// After the block start has handed out the voices: the notes that hold a
+// voice the engine has not yet rendered them in, whose release a key-up in
+// this block puts off to the next block start.
+void TovkAudioProcessor::markNotesGivenAVoice()
+{
+    for (int i = 0; i < noteSlots; ++i)
+        startedThisBlock[i] = i < voiceCount && voiceVelocities[i] != 0.0f && noteArrival[i] != renderedArrival[i];
 }
 
 // The short notes that sounded through the last block end here; the voices
@@ -129,7 +148,6 @@ void TovkAudioProcessor::activateSlot(int slot)
 
     voiceNotes[slot] = pendingNotes[slot];
     voiceVelocities[slot] = pendingVelocities[slot];
-    startedThisBlock[slot] = true;
     releaseAtBlockStart[slot] = pendingRelease[slot] != keyHeld;
     pendingNotes[slot] = 0.0f;
     pendingVelocities[slot] = 0.0f;
@@ -167,8 +185,9 @@ void TovkAudioProcessor::noteOn(int note, int velocity)
     compactVoices();
 }
 
-// Releases every slot of the note, but lets a note the engine has not yet
-// rendered sound for one block first.
+// Releases every slot of the note, but lets a note that this block start
+// gave a voice sound for the block first, and a waiting note try once more
+// for a voice that rests.
 void TovkAudioProcessor::noteOff(int note)
 {
     const float released = static_cast<float>(note);
@@ -178,6 +197,8 @@ void TovkAudioProcessor::noteOff(int note)
         {
             if (startedThisBlock[slot] && slot < voiceCount)
                 releaseAtBlockStart[slot] = true;
+            else if (slot >= voiceCount && voiceVelocities[slot] != 0.0f && anyVoiceResting())
+                waitOnceMore(slot);
             else
                 releaseSlot(slot);
         }
@@ -185,6 +206,19 @@ void TovkAudioProcessor::noteOff(int note)
             pendingRelease[slot] = keyReleased;
     }
     compactVoices();
+}
+
+// A waiting note whose key went up while a voice rests: it waits to start
+// again in its slot, as a note released before it started, and takes the
+// voice when that is free at the next block start, unless a note still held
+// takes it first; it tries no more after that.
+void TovkAudioProcessor::waitOnceMore(int slot)
+{
+    pendingNotes[slot] = voiceNotes[slot];
+    pendingVelocities[slot] = voiceVelocities[slot];
+    pendingRelease[slot] = keyReleasedAndWaited;
+    notesPending = true;
+    releaseSlot(slot);
 }
 
 bool TovkAudioProcessor::anyVoiceResting() const

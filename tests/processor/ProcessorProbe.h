@@ -15,6 +15,25 @@ struct TovkAudioProcessorProbe
     static const double* leftOutput(const TovkAudioProcessor& p) { return p.engineOutputs[0]; }
     static const double* rightOutput(const TovkAudioProcessor& p) { return p.engineOutputs[1]; }
     static int voiceCount(const TovkAudioProcessor& p) { return p.voiceCount; }
+    // Every note the slots hold: waiting to start (pending), or holding a
+    // voice or waiting for one.
+    struct SlotNote
+    {
+        int slot, note, velocity;
+        bool pending;
+    };
+    static std::vector<SlotNote> notesInSlots(const TovkAudioProcessor& p)
+    {
+        std::vector<SlotNote> notes;
+        for (int slot = 0; slot < TovkAudioProcessor::noteSlots; ++slot)
+        {
+            if (p.pendingNotes[slot] != 0.0f)
+                notes.push_back({ slot, static_cast<int>(p.pendingNotes[slot]), static_cast<int>(p.pendingVelocities[slot]), true });
+            if (p.voiceVelocities[slot] != 0.0f)
+                notes.push_back({ slot, static_cast<int>(p.voiceNotes[slot]), static_cast<int>(p.voiceVelocities[slot]), false });
+        }
+        return notes;
+    }
     // As if the instance had never been restored: the next restore is its first.
     static void forgetRestores(TovkAudioProcessor& p)
     {

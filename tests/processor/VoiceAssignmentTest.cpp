@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <random>
+#include <vector>
+
 namespace
 {
 juce::MidiMessage on(int note, int velocity = 100)
@@ -115,6 +121,26 @@ TEST(VoiceAssignment, EventSequences)
             { { on(62, 80), off(62) }, { { 60, 90 } } },
             { {}, {} },
             { {}, { { 62, 80 } } },
+            { {}, {} } } },
+        { "mono: after a short note, a note held for one block waits once more and sounds a block",
+          0,
+          { { { on(60, 90), off(60) }, {} },
+            { { on(62, 80) }, { { 60, 90 } } },
+            { { off(62) }, {} },
+            { {}, { { 62, 80 } } },
+            { {}, {} } } },
+        { "mono: after a short note, a note held for two blocks sounds in the block its key goes up",
+          0,
+          { { { on(60, 90), off(60) }, {} },
+            { { on(62, 80) }, { { 60, 90 } } },
+            { {}, {} },
+            { { off(62) }, { { 62, 80 } } },
+            { {}, {} } } },
+        { "mono: a chord released at once ends at once, the note that waited behind it unheard",
+          0,
+          { { { on(60, 90), on(64, 70) }, {} },
+            { {}, { { 60, 90 } } },
+            { { off(60), off(64) }, {} },
             { {}, {} } } },
         { "mono: a short note while a key is held never sounds",
           0,
@@ -282,6 +308,13 @@ TEST(VoiceAssignment, VoiceCountChanges)
             { same, { off(64), off(60) }, { { 0, 0 }, { 64, 70 }, { 65, 65 } } },
             { 0, {}, { { 65, 65 } } },
             { same, { off(65) }, {} } } },
+        { "mono to 2 voices in the block the waiting note's key goes up: it sounds that block",
+          0,
+          { { same, { on(60, 90), on(64, 70) }, {} },
+            { same, {}, { { 60, 90 } } },
+            { 1, { off(64) }, { { 60, 90 }, { 64, 70 } } },
+            { same, {}, { { 60, 90 } } },
+            { same, { off(60) }, {} } } },
         { "mono to 2 voices while a short note waits for activation: it sounds one block",
           0,
           { { same, { on(60, 90) }, {} },
@@ -354,4 +387,216 @@ TEST(VoiceAssignment, SyncPulsesLastOneBlock)
             EXPECT_EQ(p.engine(ep::oscCSync), blocks[b].pulse) << "block " << b;
         }
     }
+}
+
+// Random play from a fixed seed, checked block by block against a small model
+// of the rules: which keys are down, and each note's velocity, which names
+// it (no two notes alive at once share one). After every block:
+// - a note whose key is down is in the slots (sounding, waiting or about to
+//   start), and no note sounds in two voices;
+// - a key-up ends its note: a note that sounded before its key went up is
+//   silent from that block on (while the voice count stays), and every note
+//   is gone from the slots two blocks after its key-up at the latest;
+// - no voice stays free while a note waits, unless it rests for a block
+//   after a short note;
+// - the voices free at a block start go to the notes that waited and to the
+//   notes that arrived, waiting notes first, and a note given a voice there
+//   sounds through that block, even when its key goes up in it;
+// - a waiting note whose key goes up while a voice rests waits once more.
+TEST(VoiceAssignment, RandomPlayKeepsTheRules)
+{
+    using Probe = TovkAudioProcessorProbe;
+    struct Note
+    {
+        int key;
+        int keyUp = -1; // the block of its key-up; -1 while the key is down
+    };
+    const int voiceChoices[] = { 0, 0, 0, 1, 2, 3, 15 }; // "AAPolo": mono most often
+    const int keys[] = { 60, 61, 62, 63, 64, 65 };       // few, so that keys are struck again while held
+    constexpr int zeroVelocity = 127;                     // for note number 0, which never sounds
+    std::mt19937 random(20261213u);
+    const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+    const auto pick = [&random](const auto& from) { return from[random() % std::size(from)]; };
+
+    int checkedBlocks = 0;
+    PlayingProcessor p(16);
+    for (int sequence = 0; sequence < 2000; ++sequence)
+    {
+        SCOPED_TRACE(testing::Message() << "sequence " << sequence);
+        // Every key up, and the last notes gone, before the next sequence.
+        std::vector<juce::MidiMessage> allUp;
+        for (const int key : keys)
+            allUp.push_back(off(key));
+        p.block(allUp);
+        for (int block = 0; block < 3; ++block)
+            p.block();
+        ASSERT_TRUE(Probe::notesInSlots(p.processor).empty());
+        p.set("AAPolo", static_cast<float>(pick(voiceChoices)));
+        p.block();
+        std::map<int, Note> alive; // by velocity
+        std::vector<int> lastVoices(16, 0); // velocity per voice after the block before; 0 for none
+        std::vector<std::pair<int, bool>> lastSlots; // velocity and pending, after the block before
+        int lastCount = 0;
+
+        for (int block = 0; block < 24; ++block)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << block);
+            if (block > 0 && chance(6))
+                p.set("AAPolo", static_cast<float>(pick(voiceChoices)));
+
+            std::vector<juce::MidiMessage> events;
+            int firstKeyUpAt = -1; // the event index of the block's first note-off
+            std::map<int, int> keyUpAt; // velocity -> index of its note-off in the block
+            const int eventCount = static_cast<int>(random() % 4);
+            for (int e = 0; e < eventCount; ++e)
+            {
+                const int kind = static_cast<int>(random() % 100);
+                if (kind < 45 && alive.size() < 100)
+                {
+                    int velocity = 0;
+                    do
+                        velocity = 1 + static_cast<int>(random() % 126);
+                    while (alive.count(velocity) > 0);
+                    const int key = pick(keys);
+                    alive[velocity] = { key };
+                    events.push_back(on(key, velocity));
+                }
+                else if (kind < 50)
+                {
+                    events.push_back(on(0, zeroVelocity));
+                }
+                else
+                {
+                    const int key = kind < 52 ? 0 : pick(keys);
+                    events.push_back(kind < 80 ? off(key) : on(key, 0));
+                    if (firstKeyUpAt < 0)
+                        firstKeyUpAt = static_cast<int>(events.size()) - 1;
+                    for (auto& [velocity, note] : alive)
+                        if (note.key == key && note.keyUp < 0)
+                        {
+                            note.keyUp = block;
+                            keyUpAt[velocity] = static_cast<int>(events.size()) - 1;
+                        }
+                }
+            }
+
+            p.block(events, 1 + static_cast<int>(random() % 16));
+            ++checkedBlocks;
+
+            const int count = Probe::voiceCount(p.processor);
+            std::vector<int> voices(16, 0);
+            std::map<int, int> sounding; // velocity -> voice
+            for (int v = 0; v < 16; ++v)
+            {
+                voices[static_cast<size_t>(v)] = static_cast<int>(p.engine(ep::velA + v));
+                const int velocity = voices[static_cast<size_t>(v)];
+                if (velocity == 0)
+                    continue;
+                ASSERT_LT(v, count) << "a voice above the count sounds";
+                ASSERT_EQ(alive.count(velocity), 1u) << "voice " << v << " sounds an unknown note, velocity " << velocity;
+                ASSERT_EQ(static_cast<int>(p.engine(ep::noteA + v)), alive[velocity].key) << "voice " << v;
+                ASSERT_TRUE(sounding.emplace(velocity, v).second) << "a note sounds in two voices";
+            }
+
+            std::map<int, bool> inSlots; // velocity -> pending
+            std::vector<std::pair<int, bool>> slots;
+            for (const Probe::SlotNote& held : Probe::notesInSlots(p.processor))
+            {
+                ASSERT_NE(held.velocity, zeroVelocity) << "note number 0 was taken";
+                ASSERT_EQ(alive.count(held.velocity), 1u) << "slot " << held.slot << " holds an unknown note";
+                ASSERT_EQ(held.note, alive[held.velocity].key) << "slot " << held.slot;
+                ASSERT_TRUE(inSlots.emplace(held.velocity, held.pending).second) << "a note is in two slots";
+                slots.push_back({ held.velocity, held.pending });
+            }
+
+            // Held notes stay; released ones end.
+            const auto soundedBefore = [&](int velocity) {
+                return std::find(lastVoices.begin(), lastVoices.begin() + std::min(lastCount, count), velocity)
+                       != lastVoices.begin() + std::min(lastCount, count);
+            };
+            for (const auto& [velocity, note] : alive)
+            {
+                if (note.keyUp < 0)
+                {
+                    EXPECT_EQ(inSlots.count(velocity), 1u) << "a held note left the slots, key " << note.key;
+                }
+                else if (note.keyUp == block && lastCount == count && soundedBefore(velocity))
+                {
+                    EXPECT_EQ(sounding.count(velocity), 0u) << "a note sounds on after its key-up, key " << note.key;
+                }
+                else if (block > note.keyUp + 2)
+                {
+                    EXPECT_EQ(inSlots.count(velocity), 0u) << "a released note stays, key " << note.key;
+                }
+            }
+
+            // A free voice while a note waits is a voice that rests: one
+            // that sounded a short note (its key already up) last block.
+            const auto rests = [&](int v) {
+                const int velocity = lastVoices[static_cast<size_t>(v)];
+                return v < count && velocity != 0 && alive.count(velocity) > 0 && alive[velocity].keyUp >= 0
+                       && alive[velocity].keyUp < block;
+            };
+            bool anyRests = false;
+            for (int v = 0; v < count; ++v)
+                anyRests = anyRests || rests(v);
+            const bool aNoteWaits = std::any_of(inSlots.begin(), inSlots.end(), [&](const auto& entry) {
+                return !entry.second && sounding.count(entry.first) == 0;
+            });
+            for (int v = 0; v < count && aNoteWaits; ++v)
+                EXPECT_TRUE(voices[static_cast<size_t>(v)] != 0 || rests(v)) << "voice " << v << " is free while a note waits";
+
+            // The block start's free voices: to the waiting notes first, then
+            // to the notes that arrived; each sounds through this block.
+            if (block > 0)
+            {
+                int freeVoices = 0;
+                for (int v = 0; v < count; ++v)
+                    freeVoices += lastVoices[static_cast<size_t>(v)] == 0 ? 1 : 0;
+                int waited = 0, arrived = 0, waitedSound = 0, arrivedSound = 0;
+                for (const auto& [velocity, pending] : lastSlots)
+                {
+                    const bool heldBefore = alive.count(velocity) > 0
+                                            && (alive[velocity].keyUp < 0 || alive[velocity].keyUp == block);
+                    if (!pending && !soundedBefore(velocity) && heldBefore)
+                    {
+                        ++waited;
+                        waitedSound += sounding.count(velocity) > 0 ? 1 : 0;
+                    }
+                    else if (pending)
+                    {
+                        ++arrived;
+                        arrivedSound += sounding.count(velocity) > 0 ? 1 : 0;
+                    }
+                }
+                EXPECT_GE(waitedSound, std::min(freeVoices, waited)) << "a waiting note given a voice did not sound";
+                EXPECT_GE(waitedSound + arrivedSound, std::min(freeVoices, waited + arrived))
+                    << "a note given a voice did not sound";
+
+                // A waiting note released while a voice rests tries once
+                // more (unless a note-off before its own freed a voice).
+                for (const auto& [velocity, pending] : lastSlots)
+                {
+                    const auto up = keyUpAt.find(velocity);
+                    if (!pending && !soundedBefore(velocity) && anyRests && up != keyUpAt.end()
+                        && up->second == firstKeyUpAt && sounding.count(velocity) == 0)
+                    {
+                        EXPECT_EQ(inSlots.count(velocity), 1u) << "a waiting note released while a voice rests was dropped";
+                    }
+                }
+            }
+
+            // Notes gone for good free their velocities.
+            for (auto it = alive.begin(); it != alive.end();)
+                it = it->second.keyUp >= 0 && inSlots.count(it->first) == 0 && block > it->second.keyUp + 2
+                         ? alive.erase(it)
+                         : std::next(it);
+            lastVoices = voices;
+            lastSlots = slots;
+            lastCount = count;
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(checkedBlocks, 2000 * 24);
 }
