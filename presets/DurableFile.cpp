@@ -215,6 +215,10 @@ std::error_code checkWritable(const fs::path& target)
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
+    // Write permission for no one: made read-only to keep it, which binds
+    // root too (the system would let root replace it, as Windows does not).
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return errnoCode(EACCES);
     // The effective ids and capabilities, as opening the file would judge them.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
         return {};

@@ -48,10 +48,12 @@ FileCalls& systemCalls();
 // replaced: a rename replaces a file whatever its mode (on Linux), so a file
 // its owner has made read-only would be lost. No error when nothing is
 // there, when it is no regular file (the replacing itself judges those) or
-// when the user may write it; otherwise permission_denied (a read-only file,
-// also for root, or one the user may not write: on Linux as the system
-// judges the calling thread, on Windows by the read-only attribute) or
-// read_only_file_system.
+// when the user may write it; otherwise permission_denied or
+// read_only_file_system. A read-only file is refused to every user, root
+// included: on Linux one with write permission for no one, on Windows one
+// with the read-only attribute. A file that is writable for someone is
+// judged as the system judges the calling thread (its effective ids and
+// capabilities).
 std::error_code checkWritable(const std::filesystem::path& target);
 
 // Writes data to temporary (which must not exist, in target's folder),

@@ -925,12 +925,16 @@ TEST_F(PresetStrip, AFailedSaveSaysWhy)
         juce::File chosen;
         const char* message; // after "Preset not saved: ", up to the folder's line
         const char* otherChoice;
+        bool withEveryPermission = false; // the process's own, root's override included
     } cases[] = {
         { "a read-only folder", locked.getChildFile("Pad.tovk"),
           "The folder cannot be written to: it is read-only, or you may not save there.", "" },
         { "a read-only preset", readOnly,
           "The preset there is read-only, or you may not change it: it is kept as it is. Choose another name.",
           "Choose another name" },
+        { "a read-only preset, also for root", readOnly,
+          "The preset there is read-only, or you may not change it: it is kept as it is. Choose another name.",
+          "Choose another name", true },
         { "a name too long", user.getChildFile(juce::String::repeatedString("x", 300) + ".tovk"),
           "The name is too long for the file system. Choose a shorter name.", "Choose another name" },
         { "a folder that cannot be made", root.getChildFile("Plain").getChildFile("Pad.tovk"),
@@ -943,6 +947,11 @@ TEST_F(PresetStrip, AFailedSaveSaysWhy)
         dialogs.replace = true;
         const juce::Array<juce::File> before = everythingUnder(root);
 
+        if (c.withEveryPermission)
+        {
+            Probe::chooseSaveFile(strip(), c.chosen);
+        }
+        else
         {
             ASSERT_TRUE(locked.setReadOnly(true, false));
             const FilePermissionsBind permissions;

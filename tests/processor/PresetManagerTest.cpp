@@ -614,9 +614,11 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
         std::optional<juce::MemoryBlock> state;
         juce::File file;
         Problem problem;
+        bool withEveryPermission = false; // the process's own, root's override included
     } cases[] = {
         // Its owner made it read-only to keep it (the folder is writable).
         { "a read-only preset", std::nullopt, readOnly, Problem::fileReadOnly },
+        { "a read-only preset, also for root", std::nullopt, readOnly, Problem::fileReadOnly, true },
         { "no state", juce::MemoryBlock(), keep, Problem::notWritten },
         { "not a state", bytesOf("not a state block"), keep, Problem::notWritten },
         { "no file name", std::nullopt, juce::File(), Problem::notWritten },
@@ -633,11 +635,13 @@ TEST_F(PresetLibrary, AFailedSaveChangesNothing)
     ASSERT_EQ(chmod(readOnly.getFullPathName().toRawUTF8(), 0444), 0);
     writeFile(user.getChildFile("Plain"), bytesOf("a plain file"));
     ASSERT_TRUE(user.getChildFile("Folder.tovk").createDirectory().wasOk());
-    const FilePermissionsBind permissions; // also when the tests run as root
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.label);
-        if (c.file == readOnly && !permissions.binds())
+        std::optional<FilePermissionsBind> permissions;
+        if (!c.withEveryPermission)
+            permissions.emplace(); // also when the tests run as root
+        if (c.file == readOnly && permissions && !permissions->binds())
             continue; // file permissions cannot be made to bind this thread
         processor->givenState = c.state;
         expectFailedSave(c.file, c.problem);
