@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -32,10 +33,15 @@ Options:
                     SMPTE frames keeps its timing in seconds. The play head
                     reports the tempo in force at the start of each block
   --set ID=VALUE    sets a parameter before playing; may be repeated. VALUE as
-                    the plug-in shows it: a number in the parameter's units
-                    (--set AACutoff=2000) or a choice's item or item number
+                    the plug-in shows it: a number within the parameter's range,
+                    in its units, which may follow it (--set AACutoff=2000,
+                    --set "AACutoff=2000 Hz"), or a choice's item or item number
                     (--set "AAAmpLoop=Loop 1/4", --set AAPolo=7)
-  --tail SECONDS    time rendered after the last MIDI event (default: 2)
+  --tail SECONDS    time rendered after the last MIDI event, 0 to 60 (default: 2)
+
+A MIDI file may last up to an hour, up to its last event; the tail comes after.
+The WAV file is written beside --out first and takes its place only when the
+render succeeds: a failed run leaves a file already there as it was.
   --plugin PATH     the Quelbar.vst3 bundle (default: the one built with this tool)
 )";
 
@@ -50,10 +56,6 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> settings; // ID and value text, in the order given
     juce::File bundle = juce::File(QUELBAR_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
 };
-
-// Longer renders are refused, so that the length in samples stays an int at
-// every sample rate the tool takes.
-constexpr double longestRenderSeconds = 3600.0;
 
 bool fail(const juce::String& message)
 {
@@ -109,7 +111,7 @@ bool parseArguments(const juce::StringArray& args, Options& options)
         return fail("the block size must lie between 1 and 65536 samples");
     if (options.tempo && !(*options.tempo >= 1.0 && *options.tempo <= 999.0))
         return fail("the tempo must lie between 1 and 999 beats per minute");
-    if (!(options.tailSeconds >= 0.0 && options.tailSeconds <= 60.0))
+    if (!(options.tailSeconds >= 0.0 && options.tailSeconds <= render_timeline::longestTailSeconds))
         return fail("the tail must lie between 0 and 60 seconds");
     return true;
 }
@@ -184,12 +186,89 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance
     return nullptr;
 }
 
-// The normalised value of a text as the parameter shows it; -1 when a choice
-// has no such item.
+// A number as a text shows it, when the whole text is one: an optional sign,
+// digits with an optional decimal point, an optional exponent.
+std::optional<double> numberIn(const juce::String& text)
+{
+    const std::string s = text.toStdString();
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+    {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        const size_t exponentStart = j;
+        for (; j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])); ++j) {}
+        if (j == exponentStart)
+            return std::nullopt;
+        i = j;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    const double value = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// A value text as the plug-in shows it, without trailing zeros ("30.0000" is "30").
+juce::String plainText(juce::String text)
+{
+    if (text.containsChar('.'))
+        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+    return text;
+}
+
+// The normalised value of a continuous parameter's text: a number within
+// the parameter's range, its unit label after it or not. -1 for anything
+// else. The range is the one the plug-in shows at the two ends, give or take
+// half of the last digit it shows there.
+float continuousValueOf(juce::AudioProcessorParameter& parameter, juce::String text)
+{
+    const juce::String label = parameter.getLabel().trim();
+    text = text.trim();
+    if (label.isNotEmpty() && text.endsWithIgnoreCase(label))
+        text = text.dropLastCharacters(label.length()).trimEnd();
+    const std::optional<double> number = numberIn(text);
+    if (!number)
+        return -1.0f;
+
+    double low = 0.0, high = 0.0, slack = 0.0;
+    for (const float end : { 0.0f, 1.0f })
+    {
+        const juce::String shown = parameter.getText(end, 1024).trim();
+        const double value = shown.getDoubleValue();
+        const int decimals = shown.containsChar('.') ? shown.length() - 1 - shown.lastIndexOfChar('.') : 0;
+        (end == 0.0f ? low : high) = value;
+        slack = std::max(slack, 0.5 * std::pow(10.0, -decimals));
+    }
+    if (*number < std::min(low, high) - slack || *number > std::max(low, high) + slack)
+        return -1.0f;
+    return juce::jlimit(0.0f, 1.0f, parameter.getValueForText(text));
+}
+
+// The range a continuous parameter takes, as a message says it.
+juce::String rangeOf(juce::AudioProcessorParameter& parameter)
+{
+    const juce::String label = parameter.getLabel().trim();
+    return "a number from " + plainText(parameter.getText(0.0f, 1024).trim()) + " to "
+           + plainText(parameter.getText(1.0f, 1024).trim()) + (label.isNotEmpty() ? " " + label : juce::String());
+}
+
+// The normalised value of a text as the parameter shows it; -1 when it is no
+// value of the parameter.
 float normalisedValueOf(juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     if (!parameter.isDiscrete())
-        return parameter.getValueForText(text);
+        return continuousValueOf(parameter, text);
 
     const int items = parameter.getNumSteps();
     for (int item = 0; item < items; ++item)
@@ -213,7 +292,8 @@ bool applySettings(juce::AudioPluginInstance& instance, const Options& options)
 
         const float value = normalisedValueOf(*parameter, text);
         if (!(value >= 0.0f && value <= 1.0f))
-            return fail("\"" + text + "\" is not a value of " + id);
+            return fail("\"" + text + "\" is not a value of " + id
+                        + (parameter->isDiscrete() ? juce::String() : ": it takes " + rangeOf(*parameter)));
 
         parameter->setValueNotifyingHost(value);
         std::cout << "  " << id << " = " << parameter->getText(value, 1024) << parameter->getLabel() << "\n";
@@ -255,16 +335,20 @@ bool render(const Options& options)
     // The length in samples, bounded before it becomes an int: a MIDI file's
     // times are outside input.
     const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
-    const double lengthSeconds = std::max(0.0, lastEvent) + options.tailSeconds;
-    if (!(lengthSeconds <= longestRenderSeconds))
-        return fail("the MIDI file lasts longer than an hour");
-    const int total = static_cast<int>(std::ceil(lengthSeconds * options.sampleRate));
+    const std::optional<double> lengthSeconds = render_timeline::renderSeconds(lastEvent, options.tailSeconds);
+    if (!lengthSeconds)
+        return fail("the MIDI file lasts longer than an hour, up to its last event");
+    const int total = static_cast<int>(std::ceil(*lengthSeconds * options.sampleRate));
     const int channels = std::max(2, std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()));
 
-    // Written block by block as it is rendered; a failed render leaves no file.
-    juce::File output = options.outputFile;
-    output.deleteFile();
-    auto stream = output.createOutputStream();
+    // Written block by block into a file of its own beside --out, which takes
+    // the place of --out only when the render has succeeded: a failed render
+    // leaves what was there as it was (the temporary file goes with `part`).
+    const juce::File output = options.outputFile;
+    if (output.isDirectory())
+        return fail("cannot write " + output.getFullPathName() + ": it is a folder");
+    const juce::TemporaryFile part(output);
+    auto stream = part.getFile().createOutputStream();
     if (stream == nullptr)
         return fail("cannot write " + output.getFullPathName());
     juce::WavAudioFormat wav;
@@ -272,9 +356,8 @@ bool render(const Options& options)
     if (writer == nullptr)
         return fail("cannot write a WAV file at this sample rate");
     stream.release(); // the writer owns it now
-    const auto failAndRemove = [&](const juce::String& message) {
+    const auto failAndStop = [&](const juce::String& message) {
         writer.reset();
-        output.deleteFile();
         return fail(message);
     };
 
@@ -310,17 +393,20 @@ bool render(const Options& options)
             {
                 const float sample = block.getSample(channel, i);
                 if (!std::isfinite(sample))
-                    return failAndRemove("the plug-in produced a sample that is not a finite number");
+                    return failAndStop("the plug-in produced a sample that is not a finite number");
                 peak = std::max(peak, std::abs(sample));
             }
         if (!writer->writeFromFloatArrays(block.getArrayOfReadPointers(), 2, length))
-            return failAndRemove("cannot write " + output.getFullPathName());
+            return failAndStop("cannot write " + output.getFullPathName());
     }
     instance->releaseResources();
+    const bool flushed = writer->flush();
     writer.reset();
 
     if (peak == 0.0f)
-        return failAndRemove("the rendered audio is silent");
+        return fail("the rendered audio is silent");
+    if (!flushed || !part.overwriteTargetFileWithTemporary())
+        return fail("cannot write " + output.getFullPathName());
 
     const double seconds = total / options.sampleRate;
     const double busySeconds = std::chrono::duration<double>(busy).count();

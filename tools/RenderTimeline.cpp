@@ -178,6 +178,13 @@ std::optional<Timeline> fromMidiFile(const juce::MidiFile& file, std::optional<d
     return timeline;
 }
 
+std::optional<double> renderSeconds(double lastEventSeconds, double tailSeconds)
+{
+    if (!(lastEventSeconds <= longestMidiSeconds) || !(tailSeconds >= 0.0 && tailSeconds <= longestTailSeconds))
+        return std::nullopt;
+    return std::max(0.0, lastEventSeconds) + tailSeconds;
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> TimelinePlayHead::getPosition() const
 {
     PositionInfo info;

@@ -75,6 +75,15 @@ struct Timeline
 // with data that make no sense are left out.
 std::optional<Timeline> fromMidiFile(const juce::MidiFile& file, std::optional<double> tempo, juce::String& error);
 
+// The seconds a render of MIDI events lasts: up to the last event, then the
+// tail. Nothing when the events themselves last longer than
+// longestMidiSeconds (an hour); the tail (at most longestTailSeconds) is not
+// counted against that, so that every render stays below 2^31 samples at
+// 384 kHz.
+constexpr double longestMidiSeconds = 3600.0;
+constexpr double longestTailSeconds = 60.0;
+std::optional<double> renderSeconds(double lastEventSeconds, double tailSeconds);
+
 // The play head of a transport that plays a tempo map from its start: the
 // position is the start of the block being rendered.
 class TimelinePlayHead : public juce::AudioPlayHead

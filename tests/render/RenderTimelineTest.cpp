@@ -202,3 +202,30 @@ TEST(RenderTimeline, OddFilesGetADefinedResult)
     }
 }
 } // namespace
+
+// A MIDI file may last an hour up to its last event, whatever the tail after
+// it; anything else is refused.
+TEST(RenderTimeline, ARenderLastsTheEventsAndTheTail)
+{
+    const struct
+    {
+        double lastEvent, tail;
+        std::optional<double> seconds;
+    } cases[] = {
+        { 3599.0, 2.0, 3601.0 },        // 59 min 59 s with the default tail
+        { 3600.0, 60.0, 3660.0 },       // the longest: under 2^31 samples at 384 kHz
+        { 3600.001, 0.0, std::nullopt }, // longer than an hour
+        { -5.0, 2.0, 2.0 },             // events before the start count as at it
+        { std::nan(""), 2.0, std::nullopt },
+        { 10.0, 60.5, std::nullopt },
+        { 10.0, -1.0, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(render_timeline::renderSeconds(c.lastEvent, c.tail), c.seconds) << c.lastEvent << " + " << c.tail;
+        if (c.seconds)
+        {
+            EXPECT_LT(std::ceil(*c.seconds * 384000.0), 2147483647.0);
+        }
+    }
+}

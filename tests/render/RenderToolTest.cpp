@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -57,6 +58,20 @@ protected:
         juce::AudioBuffer<float> sound(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
         reader->read(&sound, 0, sound.getNumSamples(), 0, true, true);
         return { sound.getReadPointer(0), sound.getReadPointer(0) + sound.getNumSamples() };
+    }
+
+    // The tool run with these arguments: its exit code and all it printed.
+    static std::pair<int, juce::String> run(const juce::StringArray& arguments)
+    {
+        juce::StringArray command { QUELBAR_RENDER_TOOL };
+        command.addArray(arguments);
+        juce::ChildProcess tool;
+        if (!tool.start(command))
+            return { -1, "not started" };
+        const juce::String printed = tool.readAllProcessOutput();
+        if (!tool.waitForProcessToFinish(120000))
+            return { -1, printed };
+        return { static_cast<int>(tool.getExitCode()), printed };
     }
 
     juce::File folder;
@@ -126,5 +141,63 @@ TEST_F(RenderTool, PlaysAMidiFileAtItsTempoMap)
         }
         EXPECT_NEAR(attack / *attackAt120, 120.0 / c.bpm, 0.04) << attack << " s to the peak";
     }
+}
+
+// What the tool cannot play is refused with a reason, and a run that fails,
+// before it renders or after, leaves the file at --out as it was and no
+// file of its own beside it: a --set text that is no value of its parameter
+// (the range said for a number), a render that comes out silent, a MIDI
+// file longer than an hour up to its last event. A run that succeeds
+// replaces the file.
+TEST_F(RenderTool, RefusesBadInputAndKeepsTheFileAtOut)
+{
+    const juce::File out = folder.getChildFile("kept.wav");
+    const juce::File silent = folder.getChildFile("silent.mid");
+    const juce::File overAnHour = folder.getChildFile("over-an-hour.mid");
+    const juce::MemoryBlock silentMidi = file(480, { { tempo(0, 500000) } });
+    // 480 ticks a beat at 120 bpm: 960 a second; the note ends 0.5 s past the hour.
+    const juce::MemoryBlock longMidi = file(480, { { noteOn(0, 69), noteOff(3600 * 960 + 480, 69) } });
+    ASSERT_TRUE(silent.replaceWithData(silentMidi.getData(), silentMidi.getSize()));
+    ASSERT_TRUE(overAnHour.replaceWithData(longMidi.getData(), longMidi.getSize()));
+
+    const juce::String cutoffRange = ": it takes a number from 30 to 22000 Hz";
+    const struct
+    {
+        const char* label;
+        juce::StringArray arguments;
+        juce::String message;
+    } cases[] = {
+        { "a word for a number", { "--set", "AACutoff=abc" }, "\"abc\" is not a value of AACutoff" + cutoffRange },
+        { "no value", { "--set", "AACutoff=" }, "\"\" is not a value of AACutoff" + cutoffRange },
+        { "a number past the range", { "--set", "AACutoff=22001" }, "\"22001\" is not a value of AACutoff" + cutoffRange },
+        { "a number and more", { "--set", "AAOscApitch=3 semitones" },
+          "\"3 semitones\" is not a value of AAOscApitch: it takes a number from -24 to 24 st" },
+        { "no item of the choice", { "--set", "AAAmpLoop=Loop 7" }, "\"Loop 7\" is not a value of AAAmpLoop" },
+        { "a silent render", { silent.getFullPathName() }, "the rendered audio is silent" },
+        { "a MIDI file over an hour", { overAnHour.getFullPathName() },
+          "the MIDI file lasts longer than an hour, up to its last event" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(out.replaceWithText("an earlier render"));
+        const juce::Array<juce::File> before = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
+        juce::StringArray arguments { "--rate", "8000", "--tail", "0", "--out", out.getFullPathName() };
+        arguments.addArray(c.arguments);
+        const auto [exitCode, printed] = run(arguments);
+        EXPECT_EQ(exitCode, 1) << printed;
+        EXPECT_TRUE(printed.contains("quelbar_render: " + c.message)) << printed;
+        EXPECT_EQ(out.loadFileAsString(), "an earlier render");
+        EXPECT_EQ(folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"), before);
+    }
+
+    const auto [exitCode, printed] =
+        run({ "--rate", "8000", "--tail", "0", "--set", "AACutoff=2000 Hz", "--set", "AAOscApitch=-24", "--out", out.getFullPathName() });
+    EXPECT_EQ(exitCode, 0) << printed;
+    EXPECT_TRUE(printed.contains("AACutoff = 2000 Hz")) << printed;
+    char start[4] = {};
+    EXPECT_EQ(out.createInputStream()->read(start, 4), 4);
+    EXPECT_EQ(std::memcmp(start, "RIFF", 4), 0);
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*").size(), 3);
 }
 } // namespace
