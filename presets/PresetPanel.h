@@ -1,17 +1,18 @@
 // The preset strip across the top of the editor: save, load and init buttons,
 // the preset box with "<" and ">" beside it, and a category box lying
-// invisibly over a folder icon. It shows the current preset's name, follows
-// the host's program changes and keeps both boxes in step with the preset
-// folders. It drives the processor's PresetManager and never touches a preset
+// invisibly over a folder icon. It shows the preset that plays as its list
+// names it, steps on from that preset's place in the list, follows the
+// host's program changes and restores, and keeps both boxes in step with
+// the preset folders. It drives the processor's PresetManager and never touches a preset
 // file itself.
 //
 // The strip draws through its own look-and-feel, always in one of the two
 // track styles ("Track Light" or "Track Dark"); applyTheme maps every theme
 // name to one of them.
 //
-// Every 100 ms the strip follows the manager's name and the host's program
-// changes, tells the host the current preset's name, and brings both boxes up
-// to date. The preset folders are searched again, then and whenever the strip
+// Every 100 ms the strip follows the manager's current preset and the
+// host's program changes, tells the host the current preset's name, and
+// brings both boxes up to date. The preset folders are searched again, then and whenever the strip
 // brings its boxes up to date, only when the manager finds that they may have
 // changed (a folder's modification time, a different folder browsed), so a
 // large library costs an idle strip next to nothing, and opening the strip or
