@@ -457,9 +457,10 @@ void PresetPanel::timerCallback()
     // project reopened, an undo) shows at once, but not in place of "Init";
     // after a host program change it always does. Compared as the manager
     // holds it (name and file), never by the text shown, so that a restored
-    // name that is the one playing changes nothing.
-    const PresetManager::CurrentPreset now = manager().getCurrentPreset();
+    // name that is the one playing changes nothing. The flag first: a
+    // program change sets it after its preset is in place.
     const bool programChanged = processor.hostProgramChanged.exchange(false, std::memory_order_acquire);
+    const PresetManager::CurrentPreset now = manager().getCurrentPreset();
     if (programChanged || (now != playing && playing.name != initName))
     {
         playing = now;
