@@ -3,8 +3,8 @@
 // invisibly over a folder icon. It shows the preset that plays as its list
 // names it, steps on from that preset's place in the list, follows the
 // host's program changes and restores, and keeps both boxes in step with
-// the preset folders. It drives the processor's PresetManager and never touches a preset
-// file itself.
+// the preset folders. It drives the processor's PresetManager and never
+// touches a preset file itself.
 //
 // The strip draws through its own look-and-feel, always in one of the two
 // track styles ("Track Light" or "Track Dark"); applyTheme maps every theme
@@ -12,11 +12,12 @@
 //
 // Every 100 ms the strip follows the manager's current preset and the
 // host's program changes, tells the host the current preset's name, and
-// brings both boxes up to date. The preset folders are searched again, then and whenever the strip
-// brings its boxes up to date, only when the manager finds that they may have
-// changed (a folder's modification time, a different folder browsed), so a
-// large library costs an idle strip next to nothing, and opening the strip or
-// stepping through the presets no search of folders that have not changed.
+// brings both boxes up to date. The preset folders are searched again, then
+// and whenever the strip brings its boxes up to date, only when the manager
+// finds that they may have changed (a folder's modification time, a
+// different folder browsed), so a large library costs an idle strip next to
+// nothing, and opening the strip or stepping through the presets no search
+// of folders that have not changed.
 // The search and the preset box's menu are made on one thread of the strip's
 // own; the message thread waits a few milliseconds for them at most (enough
 // for a small library) and otherwise shows them at the first tick after

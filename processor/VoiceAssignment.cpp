@@ -65,12 +65,12 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
     }
     for (int i = 0; i < noteSlots; ++i)
         renderedArrival[i] = i < voiceCount && voiceVelocities[i] != 0.0f ? noteArrival[i] : 0;
-    std::fill(std::begin(startedThisBlock), std::end(startedThisBlock), false);
 }
 
 // After the block start has handed out the voices: the notes that hold a
 // voice the engine has not yet rendered them in, whose release a key-up in
-// this block puts off to the next block start.
+// this block puts off to the next block start. Marked anew at every block
+// start; a note that a note-off hands a voice within the block is not.
 void TovkAudioProcessor::markNotesGivenAVoice()
 {
     for (int i = 0; i < noteSlots; ++i)

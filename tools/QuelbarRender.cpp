@@ -38,11 +38,11 @@ Options:
                     --set "AACutoff=2000 Hz"), or a choice's item or item number
                     (--set "AAAmpLoop=Loop 1/4", --set AAPolo=7)
   --tail SECONDS    time rendered after the last MIDI event, 0 to 60 (default: 2)
+  --plugin PATH     the Quelbar.vst3 bundle (default: the one built with this tool)
 
 A MIDI file may last up to an hour, up to its last event; the tail comes after.
 The WAV file is written beside --out first and takes its place only when the
 render succeeds: a failed run leaves a file already there as it was.
-  --plugin PATH     the Quelbar.vst3 bundle (default: the one built with this tool)
 )";
 
 struct Options
@@ -186,37 +186,18 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance
     return nullptr;
 }
 
-// A number as a text shows it, when the whole text is one: an optional sign,
-// digits with an optional decimal point, an optional exponent.
+// A number as a text shows it, when the whole text is one and finite (no
+// blank before it, nothing after it).
 std::optional<double> numberIn(const juce::String& text)
 {
     const std::string s = text.toStdString();
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    size_t digits = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
-        ++digits;
-    if (i < s.size() && s[i] == '.')
-        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
-            ++digits;
-    if (digits == 0)
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s.front())))
         return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
-    {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        const size_t exponentStart = j;
-        for (; j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])); ++j) {}
-        if (j == exponentStart)
-            return std::nullopt;
-        i = j;
-    }
-    if (i != s.size())
+    char* end = nullptr;
+    const double value = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(value))
         return std::nullopt;
-    const double value = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return value;
 }
 
 // A value text as the plug-in shows it, without trailing zeros ("30.0000" is "30").

@@ -215,29 +215,29 @@ protected:
         dispatchPendingMessages();
     }
 
-    // A preset file whose cut-off is `hertz`, made by a processor of its own.
-    void writePreset(const juce::File& file, float hertz)
+    // The state of a processor of the test's own whose cut-off is `hertz`,
+    // and its preset's name when one is given.
+    juce::MemoryBlock sourceState(float hertz, const juce::String& name = {})
     {
         if (source == nullptr)
             source = std::make_unique<TovkAudioProcessor>();
+        if (name.isNotEmpty())
+            source->presetManager.setPresetName(name);
         setHostValue(*source, "AACutoff", hertz);
         juce::MemoryBlock state;
         source->getStateInformation(state);
-        writeFile(file, state);
+        return state;
     }
+
+    // A preset file whose cut-off is `hertz`.
+    void writePreset(const juce::File& file, float hertz) { writeFile(file, sourceState(hertz)); }
 
     float cutoff() { return hostValue(processor(), "AACutoff"); }
 
     // A state block as a host keeps it, of a sound named so.
     juce::MemoryBlock stateNamed(const juce::String& name, float hertz)
     {
-        if (source == nullptr)
-            source = std::make_unique<TovkAudioProcessor>();
-        source->presetManager.setPresetName(name);
-        setHostValue(*source, "AACutoff", hertz);
-        juce::MemoryBlock state;
-        source->getStateInformation(state);
-        return state;
+        return sourceState(hertz, name);
     }
 
     void restore(const juce::MemoryBlock& state)
@@ -1508,7 +1508,8 @@ juce::Image embedded(const char* resource)
 // Every theme draws the strip in one of the two track styles: the bar and
 // the save, load and init icons in its menu background, icons that darken
 // (light style) or brighten (dark style) under the mouse, a black folder.
-// Both styles are written to preset-strip.png for a person to look at.
+// Both styles are written to preset-strip.png for a person to look at,
+// showing one of two presets of one name, as the list names it.
 TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
 {
     const juce::uint32 white = 0xffffffff, grey = 0xff555555;
@@ -1526,6 +1527,14 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
         EXPECT_EQ(Probe::themeColour(strip()).getARGB(), colour) << theme;
         EXPECT_EQ(Probe::lookAndFeel(strip()).isTrackStyle, juce::String(theme) != "light") << theme;
     }
+
+    writePreset(factory.getChildFile("Warm Pad.tovk"), 500.0f);
+    writePreset(user.getChildFile("Warm Pad.tovk"), 600.0f);
+    tick();
+    chooseCategory("All");
+    Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf("Warm Pad (User)"), juce::sendNotificationSync);
+    dispatchPendingMessages();
+    ASSERT_EQ(shown(), " Warm Pad (User) ");
 
     std::vector<juce::Image> snapshots;
     for (const char* theme : { "Valdorian", "Blue Dark" })
