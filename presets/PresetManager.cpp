@@ -169,6 +169,22 @@ bool findPresetFiles(const juce::File& folder, std::vector<PresetManager::Folder
     return true;
 }
 
+// The folder that holds file as a path under root: the names of the folders
+// between them joined by "/", which no folder name holds on either platform
+// ("Factory/Soft"); the root's own name for a file directly in it. A file
+// found in the tree is spelt as a path inside the root's.
+juce::String folderPathUnder(const juce::File& root, const juce::File& file)
+{
+    juce::StringArray names;
+    for (juce::File folder = file.getParentDirectory(); folder != root; folder = folder.getParentDirectory())
+    {
+        if (folder == folder.getParentDirectory())
+            break; // not in the tree after all: the path from the top
+        names.insert(0, folder.getFileName());
+    }
+    return names.isEmpty() ? root.getFileName() : names.joinIntoString("/");
+}
+
 using Problem = PresetManager::Problem;
 
 bool startsLikeAStateBlock(const void* data, size_t size)
@@ -623,7 +639,7 @@ PresetManager::PresetListPtr PresetManager::searchPresetsIn(const juce::File& fo
         const juce::File& file = found.getReference(i);
         list->paths.add(file);
         list->names.add(foundNames[i]);
-        list->folders.add(file.getParentDirectory().getFileNameWithoutExtension());
+        list->folders.add(folderPathUnder(rootFolder, file));
     }
     return list;
 }

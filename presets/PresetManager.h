@@ -145,7 +145,10 @@ public:
     {
         juce::Array<juce::File> paths; // in list order
         juce::StringArray names;       // of the files, without extension
-        juce::StringArray folders;     // the names of the files' folders
+        // Each file's folder as a path under the preset root, its folders'
+        // names joined by "/" ("Factory/Soft"); the root's own name for a
+        // file directly in it.
+        juce::StringArray folders;
         juce::File searched;           // the folder searched
         std::vector<FolderStamp> stamps; // the folders of the search
         juce::uint64 sequence = 0;       // in the order the searches started

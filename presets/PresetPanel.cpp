@@ -83,33 +83,64 @@ struct StringHash
     size_t operator()(const juce::String& text) const noexcept { return static_cast<size_t>(text.hash()); }
 };
 
-// The menu texts of a list of names: an item whose text equals another's
-// gets its folder appended, " (Factory)", and so does every item equal to
-// it. The items are taken in order, each compared with the texts as they
-// stand by then (texts tagged earlier included).
-juce::StringArray tagDuplicates(juce::StringArray texts, const juce::StringArray& folders)
+// The menu texts of a list of names, no two alike. A name that reads like
+// another item's text gets the name of its folder appended, " (Factory)";
+// where that leaves texts alike, each of them takes in one more folder of
+// its path under the preset root at a time, as far as the path goes, until
+// they differ: " (Factory/Soft)" beside " (User/Soft)". All texts are
+// compared afresh at each round, since a name can read like another
+// preset's tagged text (a preset named "Beta (User)" beside User's "Beta").
+// A text still alike with its whole path (folder names with brackets in
+// them can do that) ends in its place in the list, " #7", which no other
+// text ending so can share.
+juce::StringArray tagDuplicates(const juce::StringArray& names, const juce::StringArray& folders)
 {
-    std::unordered_map<juce::String, std::vector<int>, StringHash> positions; // in ascending order
-    for (int i = 0; i < texts.size(); ++i)
-        positions[texts[i]].push_back(i);
+    const int count = names.size();
+    std::vector<juce::StringArray> paths(static_cast<size_t>(count)); // each item's folders, split when first needed
+    std::vector<int> shown(static_cast<size_t>(count), 0); // folders in the tag; past the path's length: numbered
+    juce::StringArray texts(names);
 
-    const auto retext = [&](int i, const juce::String& text) {
-        std::vector<int>& old = positions[texts[i]];
-        old.erase(std::find(old.begin(), old.end(), i));
-        std::vector<int>& now = positions[text];
-        now.insert(std::lower_bound(now.begin(), now.end(), i), i);
-        texts.set(i, text);
+    const auto pathOf = [&](int i) -> const juce::StringArray& {
+        juce::StringArray& path = paths[static_cast<size_t>(i)];
+        if (path.isEmpty())
+            path.addTokens(folders[i], "/", {});
+        return path;
+    };
+    const auto retext = [&](int i) {
+        const juce::StringArray& path = pathOf(i);
+        const int depth = path.size();
+        const int level = shown[static_cast<size_t>(i)];
+        const juce::String tag = path.joinIntoString("/", depth - std::min(level, depth));
+        texts.set(i, names[i] + " (" + tag + ")" + (level > depth ? " #" + juce::String(i + 1) : juce::String()));
     };
 
-    for (int j = 0; j < texts.size(); ++j)
+    for (bool alike = true; alike;)
     {
-        std::vector<int> equal = positions[texts[j]];
-        if (equal.size() < 2)
-            continue;
-        for (const int k : equal)
-            if (k != j)
-                retext(k, texts[k] + " (" + folders[k] + ")");
-        retext(j, texts[j] + " (" + folders[j] + ")");
+        alike = false;
+        std::unordered_map<juce::String, std::vector<int>, StringHash> items;
+        for (int i = 0; i < count; ++i)
+            items[texts[i]].push_back(i);
+        for (const auto& [text, equal] : items)
+        {
+            if (equal.size() < 2)
+                continue;
+            alike = true;
+            // Those that can show more of their path do; when none can, the
+            // ones not numbered yet are numbered (one numbered text is alike
+            // with no other).
+            bool anyLonger = false;
+            for (const int i : equal)
+                anyLonger = anyLonger || shown[static_cast<size_t>(i)] < pathOf(i).size();
+            for (const int i : equal)
+            {
+                int& level = shown[static_cast<size_t>(i)];
+                if (anyLonger ? level < pathOf(i).size() : level == pathOf(i).size())
+                {
+                    ++level;
+                    retext(i);
+                }
+            }
+        }
     }
     return texts;
 }
@@ -144,6 +175,11 @@ juce::PopupMenu menuOf(const PresetManager::PresetList& list)
     return menu;
 }
 } // namespace
+
+juce::StringArray PresetPanel::itemTextsOf(const PresetManager::PresetList& list)
+{
+    return tagDuplicates(list.names, list.folders);
+}
 
 struct PresetPanel::BuiltMenu
 {

@@ -94,6 +94,11 @@ private:
     void showBuiltMenu(std::unique_ptr<BuiltMenu> built);
     void showCategoryList();
 
+    // The preset box's item texts of a list, in list order: the names, with
+    // as much of their folders' paths as tells equal ones apart, so that no
+    // two read the same.
+    static juce::StringArray itemTextsOf(const PresetManager::PresetList& list);
+
     void selectPreset(int index);
     void loadPresetFromFile(juce::File file);
     // The preset box shows the text of the preset that plays: the box's own

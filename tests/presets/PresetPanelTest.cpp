@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -88,6 +89,7 @@ struct PresetPanelProbe
     static void setListWait(PresetPanel& strip, int milliseconds) { strip.listWaitMs = milliseconds; }
     static bool listBuilderIdle(PresetPanel& strip) { return strip.listBuilderIdle(); }
     static const OtherLookAndFeel& lookAndFeel(const PresetPanel& strip) { return strip.lookAndFeel; }
+    static juce::StringArray itemTextsOf(const PresetManager::PresetList& list) { return PresetPanel::itemTextsOf(list); }
 };
 
 namespace
@@ -1327,6 +1329,140 @@ TEST_F(PresetStrip, StepsGoOnFromThePresetThatPlays)
         }
     }
     EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.joinIntoString("\n");
+}
+
+// Presets of one name, in folders of equal names and beside a name that
+// reads like a tagged one: in "All" each item reads differently, with as
+// little of its folder's path as tells it apart; choosing one shows its
+// text, and "<" and ">" go on from its place.
+TEST_F(PresetStrip, NoTwoItemsReadTheSame)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<std::pair<const char*, const char*>> presets; // path under the root, the box's text in "All"
+    } rows[] = {
+        { "one name in two categories", { { "Factory/Lead", "Lead (Factory)" }, { "User/Lead", "Lead (User)" } } },
+        { "in a category, and in a folder of that name in another",
+          { { "Pads/Lead", "Lead (Pads)" }, { "Factory/Pads/Lead", "Lead (Factory/Pads)" } } },
+        { "in two folders of one name", { { "Factory/Soft/Lead", "Lead (Factory/Soft)" }, { "User/Soft/Lead", "Lead (User/Soft)" } } },
+        { "three of one name",
+          { { "Factory/Soft/Lead", "Lead (Factory/Soft)" }, { "User/Soft/Lead", "Lead (User/Soft)" }, { "User/Lead", "Lead (User)" } } },
+        { "a name that reads like a tagged one",
+          { { "Factory/Beta", "Beta (Factory)" }, { "User/Beta", "Beta (User)" }, { "User/Beta (User)", "Beta (User) (User)" } } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        clearTree();
+        float hertz = 100.0f;
+        for (const char* other : { "A", "C", "D" })
+            writePreset(factory.getChildFile(juce::String(other) + ".tovk"), hertz += 100.0f);
+        for (const auto& [path, text] : row.presets)
+            writePreset(root.getChildFile(juce::String(path) + ".tovk"), hertz += 100.0f);
+        reopen();
+        chooseCategory("All");
+
+        const PresetManager::PresetListPtr list = manager().getPresetList();
+        const juce::StringArray texts = items();
+        ASSERT_EQ(texts.size(), list->paths.size());
+        EXPECT_EQ(std::set<juce::String>(texts.begin(), texts.end()).size(), static_cast<size_t>(texts.size()))
+            << texts.joinIntoString(" | ");
+        for (const auto& [path, text] : row.presets)
+        {
+            SCOPED_TRACE(path);
+            const int place = list->paths.indexOf(root.getChildFile(juce::String(path) + ".tovk"));
+            ASSERT_GE(place, 0);
+            EXPECT_EQ(texts[place], juce::String(text));
+            for (const char* button : { "next", "previous" })
+            {
+                Probe::presetBox(strip()).setSelectedItemIndex(place, juce::sendNotificationSync);
+                dispatchPendingMessages();
+                tick();
+                EXPECT_EQ(manager().getCurrentPreset().file, list->paths[place]);
+                EXPECT_EQ(shown(), " " + juce::String(text) + " ");
+                expectFourSteps(button, place);
+            }
+        }
+    }
+    EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.joinIntoString("\n");
+}
+
+// The box's texts of lists made at random from a few names and folders,
+// brackets among them, against the rules: no two texts alike; each is its
+// name, or the name with a tail of its folder's path in brackets, or with
+// the whole path and its place in the list (" #3"); and a tag is there only
+// because the text without its first folder reads like another item's text
+// at some length up to the one it shows.
+TEST(PresetBoxTexts, RandomListsKeepTheRules)
+{
+    const char* names[] = { "Lead", "Lead", "Pad", "Beta", "Lead (Pads)", "Lead (Factory/Pads)", "Beta (User)",
+                            "Lead (User) #2", "Lead (a (b))", "Lead (a" };
+    const char* folders[] = { "Factory", "User", "Pads", "Soft", "a (b)", "b)", "Lead" };
+    std::mt19937 random(20261213u);
+    const auto pick = [&random](const auto& from) { return from[random() % std::size(from)]; };
+
+    // An item's text with `level` folders of its path (past the path's
+    // length: the whole path and its place).
+    const auto textAt = [](const juce::String& name, const juce::StringArray& path, int place, int level) {
+        if (level == 0)
+            return name;
+        const int depth = path.size();
+        return name + " (" + path.joinIntoString("/", depth - std::min(level, depth)) + ")"
+               + (level > depth ? " #" + juce::String(place + 1) : juce::String());
+    };
+
+    int tagged = 0, numbered = 0;
+    for (int round = 0; round < 10000; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        PresetManager::PresetList list;
+        std::vector<juce::StringArray> paths;
+        const int count = 2 + static_cast<int>(random() % 10);
+        for (int i = 0; i < count; ++i)
+        {
+            juce::StringArray path;
+            for (int depth = 1 + static_cast<int>(random() % 3); depth > 0; --depth)
+                path.add(pick(folders));
+            list.names.add(pick(names));
+            list.folders.add(path.joinIntoString("/"));
+            paths.push_back(path);
+        }
+        const juce::StringArray texts = Probe::itemTextsOf(list);
+        ASSERT_EQ(texts.size(), count);
+
+        std::vector<int> levels(static_cast<size_t>(count), -1);
+        for (int i = 0; i < count; ++i)
+        {
+            for (int level = 0; level <= paths[static_cast<size_t>(i)].size() + 1 && levels[static_cast<size_t>(i)] < 0; ++level)
+                if (texts[i] == textAt(list.names[i], paths[static_cast<size_t>(i)], i, level))
+                    levels[static_cast<size_t>(i)] = level;
+            ASSERT_GE(levels[static_cast<size_t>(i)], 0) << "\"" << texts[i] << "\" is no text of " << list.names[i] << " in "
+                                                         << list.folders[i];
+            for (int j = 0; j < i; ++j)
+                ASSERT_NE(texts[i], texts[j]) << "items " << j << " and " << i << " read the same";
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const int level = levels[static_cast<size_t>(i)];
+            if (level == 0)
+                continue;
+            ++tagged;
+            numbered += level > paths[static_cast<size_t>(i)].size() ? 1 : 0;
+            const juce::String shorter = textAt(list.names[i], paths[static_cast<size_t>(i)], i, level - 1);
+            bool needed = false;
+            for (int j = 0; j < count && !needed; ++j)
+                for (int other = 0; j != i && other <= levels[static_cast<size_t>(j)] && !needed; ++other)
+                    needed = textAt(list.names[j], paths[static_cast<size_t>(j)], j, other) == shorter;
+            EXPECT_TRUE(needed) << "\"" << texts[i] << "\" is longer than it needs to be";
+        }
+        if (testing::Test::HasFailure())
+            return;
+    }
+    // Lists enough of which need tags, and some their numbers (with this
+    // seed about 36,000 and 1,100).
+    EXPECT_GT(tagged, 20000);
+    EXPECT_GT(numbered, 500);
 }
 
 // A state restored by the host while the strip is open (a project reopened,
