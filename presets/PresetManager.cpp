@@ -683,10 +683,12 @@ juce::String PresetManager::getProgramName(int index)
     return getProgramList()->names[index];
 }
 
-bool PresetManager::loadProgram(int index)
+bool PresetManager::loadProgram(int index, Problem* problem, juce::File* file)
 {
-    const juce::File file = getProgramList()->paths[index];
-    return file != juce::File() && loadPreset(file);
+    const juce::File preset = getProgramList()->paths[index];
+    if (file != nullptr)
+        *file = preset;
+    return preset != juce::File() && loadPreset(preset, problem);
 }
 
 bool PresetManager::presetListMayBeStale() const

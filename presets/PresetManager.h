@@ -186,7 +186,9 @@ public:
     // the Factory folder may have changed.
     PresetListPtr getProgramList();
     juce::String getProgramName(int index); // empty outside the list
-    bool loadProgram(int index);            // false outside the list, or when the preset does not load
+    // False outside the list (file then the empty file), or when the
+    // preset does not load: problem says why and file is the preset's.
+    bool loadProgram(int index, Problem* problem = nullptr, juce::File* file = nullptr);
 
     // Loads a regular file of at most state_block::maxBlockBytes whose bytes
     // are a parameter state: hands them to the processor, then the current

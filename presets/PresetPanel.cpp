@@ -372,6 +372,7 @@ PresetPanel::PresetPanel(TovkAudioProcessor& owner)
     addAndMakeVisible(nextButton);
 
     refreshPresetList();
+    processor.takeProgramNotLoaded(); // a failure while the strip was closed is not told later
 
     startTimer(100);
 }
@@ -505,6 +506,11 @@ void PresetPanel::timerCallback()
 
     refreshPresetList();
     refreshCategoryList();
+
+    // A program the host chose that did not load: the sound and the name
+    // shown stay, and the strip says why, as for a preset of its own list.
+    if (const auto notLoaded = processor.takeProgramNotLoaded())
+        tellWhy(notLoadedTitle, notLoaded->problem, notLoaded->file);
 
     processor.reportPresetNameOnce.store(true);
     processor.updateHostDisplay();

@@ -383,16 +383,44 @@ int TovkAudioProcessor::getCurrentProgram()
 
 // Program 0 is the sound as it stands; program i is preset i - 1 of the
 // manager's program list (the Factory folder's presets), whatever the preset
-// strip browses: the list the host's names come from.
+// strip browses: the list the host's names come from. A program whose
+// preset does not load (a damaged file, one gone, or none in the list any
+// more) changes nothing: the program that plays stays the current one, the
+// host is told to read it back, and the preset strip says why.
 void TovkAudioProcessor::setCurrentProgram(int index)
 {
     const std::lock_guard<std::recursive_mutex> lock(stateMutex);
-    currentProgram = index;
     if (index != 0)
-        presetManager.loadProgram(index - 1);
+    {
+        ProgramNotLoaded failure;
+        if (!presetManager.loadProgram(index - 1, &failure.problem, &failure.file))
+        {
+            if (failure.file != juce::File())
+            {
+                const std::lock_guard<std::mutex> guard(programNotLoadedLock);
+                programNotLoaded = std::move(failure);
+            }
+            programReadBack.triggerAsyncUpdate();
+            return;
+        }
+    }
+    currentProgram = index;
     // The name first: the preset strip takes the change once it sees the flag.
     currentProgramName.set(getProgramName(index));
     hostProgramChanged.store(true, std::memory_order_release);
+}
+
+std::optional<TovkAudioProcessor::ProgramNotLoaded> TovkAudioProcessor::takeProgramNotLoaded()
+{
+    std::optional<ProgramNotLoaded> taken;
+    const std::lock_guard<std::mutex> guard(programNotLoadedLock);
+    taken.swap(programNotLoaded);
+    return taken;
+}
+
+void TovkAudioProcessor::ProgramReadBack::handleAsyncUpdate()
+{
+    processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
 }
 
 // A program's name is the preset that choosing it loads. Once after the

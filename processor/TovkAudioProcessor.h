@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TovkAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
@@ -119,6 +120,16 @@ public:
     std::atomic<bool> reportPresetNameOnce { false };
     std::atomic<bool> hostProgramChanged { false };
     SharedText currentProgramName;
+
+    // A program the host chose whose preset did not load: that preset's file
+    // and why. The preset strip takes it at its next tick to say so; one
+    // opening takes (and drops) what came while it was closed.
+    struct ProgramNotLoaded
+    {
+        juce::File file;
+        PresetManager::Problem problem = PresetManager::Problem::none;
+    };
+    std::optional<ProgramNotLoaded> takeProgramNotLoaded();
     SharedColour trackColour { juce::Colour(0xff006580) };
 
 private:
@@ -270,6 +281,19 @@ private:
 
     std::atomic<int> currentProgram { 0 };
     int numPrograms = 1; // fixed at construction
+    std::mutex programNotLoadedLock;
+    std::optional<ProgramNotLoaded> programNotLoaded; // guarded by programNotLoadedLock
+
+    // After a program change that loaded nothing, the host is told, from the
+    // message thread, to read the current program again: JUCE's VST 3
+    // wrapper keeps the program it was asked for until then.
+    struct ProgramReadBack : juce::AsyncUpdater
+    {
+        explicit ProgramReadBack(TovkAudioProcessor& p) : processor(p) {}
+        void handleAsyncUpdate() override;
+        TovkAudioProcessor& processor;
+    };
+    ProgramReadBack programReadBack { *this };
 
     // State save and restore run on the host's threads and the message thread
     // (preset loads), one at a time; a program change restores a state inside.

@@ -2,6 +2,8 @@
 // in order, then only what the VST 3 wrapper adds of its own.
 #include "HostedPlugin.h"
 
+#include "../MessagePump.h"
+
 namespace
 {
 // One host parameter: its ID, name and label, and the texts the plug-in
@@ -246,4 +248,76 @@ TEST_F(HostedPlugin, MapsNormalisedValuesThroughSkewAndInterval)
 
     // 0 dB lies at (70 / 76)^3 of the level's range.
     EXPECT_NEAR(findByName(*instance, "OSC 1 Vol")->getValueForText("0"), 0.78136f, 1.0e-5f);
+}
+
+// A program whose Factory preset is damaged, between two good ones: the
+// host that chooses it reads back the program that plays, with its name and
+// its sound; the good program after it loads.
+TEST_F(HostedPlugin, AProgramThatDoesNotLoadIsNotReadBackAsCurrent)
+{
+    const juce::File factory = factoryFolder();
+    ASSERT_TRUE(factory.createDirectory().wasOk());
+    const auto presetOf = [](const juce::String& name, int hertz) {
+        const juce::String text = "<Parameters PresetName=\"" + name + "\"><PARAM id=\"AACutoff\" value=\""
+                                  + juce::String(hertz) + "\"/></Parameters>";
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out(block, false);
+        out.write("VC2!", 4);
+        out.writeInt(text.getNumBytesAsUTF8());
+        out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte(0);
+        out.flush();
+        return block;
+    };
+    juce::MemoryBlock cut = presetOf("B", 2000);
+    cut.setSize(cut.getSize() / 2);
+    const std::pair<const char*, juce::MemoryBlock> presets[] = { { "A", presetOf("A", 1000) }, { "B", cut }, { "C", presetOf("C", 3000) } };
+    for (const auto& [name, bytes] : presets)
+        ASSERT_TRUE(factory.getChildFile(juce::String(name) + ".tovk").replaceWithData(bytes.getData(), bytes.getSize()));
+    const juce::ScopeGuard removePresets { [&] {
+        for (const auto& [name, bytes] : presets)
+            factory.getChildFile(juce::String(name) + ".tovk").deleteFile();
+    } };
+
+    const auto instance = createInstance(44100.0, 512);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->getNumPrograms(), 4);
+    // The cut-off in the state the instance saves (the host's copy of a
+    // parameter follows a program's load only through the plug-in's own
+    // message thread).
+    const auto cutoffText = [&] {
+        juce::MemoryBlock hostState;
+        instance->getStateInformation(hostState);
+        const auto hostXml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+        juce::MemoryBlock block;
+        if (hostXml == nullptr || !block.fromBase64Encoding(hostXml->getChildElementAllSubText("IComponent", {})))
+            return juce::String();
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+        const juce::XmlElement* cutoff = xml != nullptr ? xml->getChildByAttribute("id", "AACutoff") : nullptr;
+        return cutoff != nullptr ? cutoff->getStringAttribute("value") : juce::String();
+    };
+
+    // What the host reads once the change has gone round through both
+    // message threads (the host's and the plug-in's own), or after 5 s.
+    const auto settled = [](const auto& read, const auto& expected) {
+        for (const juce::uint32 end = juce::Time::getMillisecondCounter() + 5000;
+             read() != expected && juce::Time::getMillisecondCounter() < end;)
+            dispatchMessagesFor(10);
+        return read();
+    };
+    const auto program = [&] { return instance->getCurrentProgram(); };
+
+    instance->setCurrentProgram(1);
+    ASSERT_EQ(settled(cutoffText, juce::String("1000.0")), "1000.0");
+    ASSERT_EQ(program(), 1);
+
+    instance->setCurrentProgram(2);
+    EXPECT_EQ(settled(program, 1), 1);
+    EXPECT_EQ(instance->getProgramName(program()), "A");
+    EXPECT_EQ(cutoffText(), "1000.0");
+
+    instance->setCurrentProgram(3);
+    EXPECT_EQ(settled(cutoffText, juce::String("3000.0")), "3000.0");
+    EXPECT_EQ(program(), 3);
+    EXPECT_EQ(instance->getProgramName(3), "C");
 }

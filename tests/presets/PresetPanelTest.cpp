@@ -1166,6 +1166,65 @@ TEST_F(PresetStrip, AHostProgramChangeShowsWithinOneTick)
     EXPECT_EQ(processor().getProgramName(2), "Second");
 }
 
+// A program the host chooses whose preset is damaged does not become the
+// current program: the host reads back the one that plays, its name and
+// the sound stay, and the open strip says why, as it does for a preset of
+// its own list that does not load. A good program after it loads; a failure
+// while the strip is closed is not told when it opens.
+TEST_F(PresetStrip, AHostProgramThatDoesNotLoadIsNotShownAsPlaying)
+{
+    writePreset(factory.getChildFile("A.tovk"), 100.0f);
+    writePreset(factory.getChildFile("C.tovk"), 300.0f);
+    juce::MemoryBlock cut = sourceState(200.0f);
+    cut.setSize(cut.getSize() / 2);
+    writeFile(factory.getChildFile("B.tovk"), cut);
+    reopen();
+    ASSERT_EQ(processor().getNumPrograms(), 4);
+    ASSERT_EQ(processor().getProgramName(2), "B");
+
+    // What the strip says when B fails from its own list.
+    Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf("B"), juce::sendNotificationSync);
+    dispatchPendingMessages();
+    ASSERT_EQ(dialogs.notices.size(), 1);
+    const juce::String notice = dialogs.notices[0];
+    EXPECT_TRUE(notice.startsWith("Preset not loaded: This preset file is damaged")) << notice;
+    dialogs.notices.clear();
+
+    chooseProgram(1);
+    tick();
+    ASSERT_EQ(processor().getCurrentProgram(), 1);
+    ASSERT_EQ(shown(), " A ");
+
+    processor().hostProgramChanged = false;
+    chooseProgram(2);
+    EXPECT_EQ(processor().getCurrentProgram(), 1);
+    EXPECT_FALSE(processor().hostProgramChanged.load());
+    EXPECT_EQ(processor().currentProgramName.get(), "A");
+    EXPECT_EQ(cutoff(), 100.0f);
+    EXPECT_EQ(manager().getCurrentPreset().file, factory.getChildFile("A.tovk"));
+    tick();
+    EXPECT_EQ(shown(), " A ");
+    EXPECT_EQ(processor().getProgramName(processor().getCurrentProgram()), "A");
+    EXPECT_EQ(dialogs.notices, juce::StringArray(notice));
+    tick();
+    EXPECT_EQ(dialogs.notices.size(), 1) << "told twice";
+
+    chooseProgram(3);
+    EXPECT_EQ(processor().getCurrentProgram(), 3);
+    EXPECT_EQ(cutoff(), 300.0f);
+    tick();
+    EXPECT_EQ(shown(), " C ");
+    EXPECT_EQ(processor().currentProgramName.get(), "C");
+
+    panel.reset();
+    chooseProgram(2);
+    EXPECT_EQ(processor().getCurrentProgram(), 3);
+    EXPECT_EQ(cutoff(), 300.0f);
+    tick();
+    EXPECT_EQ(shown(), " C ");
+    EXPECT_EQ(dialogs.notices.size(), 1) << "a failure while the strip was closed was told when it opened";
+}
+
 // Whatever the strip browses or shows, the host's programs are the Factory
 // presets: each program's listed name is the preset that choosing it loads,
 // and the strip then shows that preset as its list names it.

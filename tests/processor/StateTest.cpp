@@ -653,15 +653,17 @@ TEST_F(StateRestore, HostProgramListFollowsTheFactoryPresets)
     EXPECT_EQ(p.getProgramName(3), "Edited");
     EXPECT_EQ(p.getProgramName(3), "b");
 
-    // Program 0 and programs beyond the list load nothing.
+    // Program 0 loads nothing and becomes the current program; a program
+    // beyond the list loads nothing either and leaves program 0 current.
     for (int index : { 0, 9, -1 })
     {
         p.hostProgramChanged = false;
         p.setCurrentProgram(index);
-        EXPECT_EQ(p.getCurrentProgram(), index);
+        EXPECT_EQ(p.getCurrentProgram(), 0);
         EXPECT_EQ(hostValue(p, "AACutoff"), 300.0f);
-        EXPECT_TRUE(p.hostProgramChanged.load());
-        EXPECT_EQ(p.currentProgramName.get(), index == 0 ? "Quelbar" : "");
+        EXPECT_EQ(p.hostProgramChanged.load(), index == 0);
+        EXPECT_EQ(p.currentProgramName.get(), "Quelbar");
+        EXPECT_FALSE(p.takeProgramNotLoaded().has_value()) << "a program without a preset has nothing to tell";
     }
 
     // A preset added later is listed but not counted; a changed name stays.
