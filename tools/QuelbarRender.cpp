@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,21 +25,27 @@ and writes the sound to a 24-bit stereo WAV file.
 
 Options:
   --out FILE        the WAV file to write (default: quelbar-render.wav)
-  --rate HZ         sample rate (default: 48000)
-  --block N         samples per block (default: 512)
-  --tempo BPM       the tempo to play at throughout (default: the MIDI file's
-                    own tempo map, 120 until its first tempo event; 120 for the
-                    built-in phrase). A MIDI file's notes keep their places in
-                    beats and its tempo events are left out; a file timed in
-                    SMPTE frames keeps its timing in seconds. The play head
-                    reports the tempo in force at the start of each block
+  --rate HZ         sample rate, 8000 to 384000 (default: 48000)
+  --block N         samples per block, a whole number from 1 to 65536
+                    (default: 512)
+  --tempo BPM       the tempo to play at throughout, 1 to 999 (default: the
+                    MIDI file's own tempo map, 120 until its first tempo event;
+                    120 for the built-in phrase). A MIDI file's notes keep
+                    their places in beats and its tempo events are left out; a
+                    file timed in SMPTE frames keeps its timing in seconds. The
+                    play head reports the tempo in force at the start of each
+                    block
   --set ID=VALUE    sets a parameter before playing; may be repeated. VALUE as
-                    the plug-in shows it: a number within the parameter's range,
-                    in its units, which may follow it (--set AACutoff=2000,
-                    --set "AACutoff=2000 Hz"), or a choice's item or item number
+                    the plug-in shows it: a decimal number within the
+                    parameter's range, in its units, which may follow it
+                    (--set AACutoff=2000, --set "AACutoff=2000 Hz"), or a
+                    choice's item or item number, counted from 0
                     (--set "AAAmpLoop=Loop 1/4", --set AAPolo=7)
   --tail SECONDS    time rendered after the last MIDI event, 0 to 60 (default: 2)
   --plugin PATH     the Quelbar.vst3 bundle (default: the one built with this tool)
+
+Numbers are written in decimals: 2000, -24, 0.5, 1.5e2 (not 0x800). A value
+an option or a parameter does not take is refused, with what it takes.
 
 A MIDI file may last up to an hour, up to its last event; the tail comes after.
 The WAV file is written beside --out first and takes its place only when the
@@ -61,6 +68,67 @@ bool fail(const juce::String& message)
 {
     std::cerr << "quelbar_render: " << message << std::endl;
     return false;
+}
+
+// A decimal number, when the whole text is one and finite: a sign or not,
+// digits with a fraction or not, an exponent or not ("-24", "0.5", "1.5e2";
+// no blank, hexadecimal, "inf" or unit). These the plug-in reads as the same
+// number; it would read "0x800" as 0.
+std::optional<double> numberIn(const juce::String& text)
+{
+    const std::string s = text.toStdString();
+    const char* const end = s.c_str() + s.size();
+    const char* p = s.c_str();
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    int digits = 0;
+    for (; p != end && std::isdigit(static_cast<unsigned char>(*p)); ++p)
+        ++digits;
+    if (p != end && *p == '.')
+        for (++p; p != end && std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (p != end && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        if (p == end || !std::isdigit(static_cast<unsigned char>(*p)))
+            return std::nullopt;
+        while (p != end && std::isdigit(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    if (p != end)
+        return std::nullopt;
+
+    double value = 0.0; // from_chars takes no '+'
+    const char* const begin = s.c_str() + (s.front() == '+' ? 1 : 0);
+    const std::from_chars_result read = std::from_chars(begin, end, value);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A value text as the plug-in shows it, without trailing zeros ("30.0000" is "30").
+juce::String plainText(juce::String text)
+{
+    if (text.containsChar('.'))
+        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+    return text;
+}
+
+// An option's number, when its text is one within [low, high] (and whole,
+// when `whole`); otherwise nothing, with a message that says what it takes.
+std::optional<double> optionValue(const juce::String& option, const juce::String& text, double low, double high,
+                                  const char* unit, bool whole = false)
+{
+    const std::optional<double> number = numberIn(text);
+    if (number && (!whole || *number == std::floor(*number)) && *number >= low && *number <= high)
+        return number;
+    fail("\"" + text + "\" is not a value of " + option + ": it takes a " + (whole ? "whole " : "") + "number from "
+         + plainText(juce::String(low, 3)) + " to " + plainText(juce::String(high, 3)) + " " + unit);
+    return std::nullopt;
 }
 
 bool parseArguments(const juce::StringArray& args, Options& options)
@@ -88,14 +156,24 @@ bool parseArguments(const juce::StringArray& args, Options& options)
             options.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile(value);
         else if (arg == "--plugin")
             options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(value);
-        else if (arg == "--rate")
-            options.sampleRate = value.getDoubleValue();
-        else if (arg == "--block")
-            options.blockSize = value.getIntValue();
-        else if (arg == "--tempo")
-            options.tempo = value.getDoubleValue();
-        else if (arg == "--tail")
-            options.tailSeconds = value.getDoubleValue();
+        else if (arg == "--rate" || arg == "--block" || arg == "--tempo" || arg == "--tail")
+        {
+            const std::optional<double> number =
+                arg == "--rate"    ? optionValue(arg, value, 8000.0, 384000.0, "Hz")
+                : arg == "--block" ? optionValue(arg, value, 1.0, 65536.0, "samples", true)
+                : arg == "--tempo" ? optionValue(arg, value, 1.0, 999.0, "bpm")
+                                   : optionValue(arg, value, 0.0, render_timeline::longestTailSeconds, "s");
+            if (!number)
+                return false;
+            if (arg == "--rate")
+                options.sampleRate = *number;
+            else if (arg == "--block")
+                options.blockSize = static_cast<int>(*number);
+            else if (arg == "--tempo")
+                options.tempo = *number;
+            else
+                options.tailSeconds = *number;
+        }
         else if (arg == "--set" && value.containsChar('='))
         {
             options.settings.emplace_back(value.upToFirstOccurrenceOf("=", false, false).trim(),
@@ -104,15 +182,6 @@ bool parseArguments(const juce::StringArray& args, Options& options)
         else
             return fail("unknown option or bad value: " + arg + " " + value);
     }
-
-    if (!(options.sampleRate >= 8000.0 && options.sampleRate <= 384000.0))
-        return fail("the sample rate must lie between 8000 and 384000 Hz");
-    if (options.blockSize < 1 || options.blockSize > 65536)
-        return fail("the block size must lie between 1 and 65536 samples");
-    if (options.tempo && !(*options.tempo >= 1.0 && *options.tempo <= 999.0))
-        return fail("the tempo must lie between 1 and 999 beats per minute");
-    if (!(options.tailSeconds >= 0.0 && options.tailSeconds <= render_timeline::longestTailSeconds))
-        return fail("the tail must lie between 0 and 60 seconds");
     return true;
 }
 
@@ -186,32 +255,11 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance
     return nullptr;
 }
 
-// A number as a text shows it, when the whole text is one and finite (no
-// blank before it, nothing after it).
-std::optional<double> numberIn(const juce::String& text)
-{
-    const std::string s = text.toStdString();
-    if (s.empty() || std::isspace(static_cast<unsigned char>(s.front())))
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// A value text as the plug-in shows it, without trailing zeros ("30.0000" is "30").
-juce::String plainText(juce::String text)
-{
-    if (text.containsChar('.'))
-        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
-    return text;
-}
-
 // The normalised value of a continuous parameter's text: a number within
 // the parameter's range, its unit label after it or not. -1 for anything
 // else. The range is the one the plug-in shows at the two ends, give or take
-// half of the last digit it shows there.
+// half of the last digit it shows there. The parameter is given the number
+// read, written out in full, so that the value set is the one checked.
 float continuousValueOf(juce::AudioProcessorParameter& parameter, juce::String text)
 {
     const juce::String label = parameter.getLabel().trim();
@@ -233,7 +281,11 @@ float continuousValueOf(juce::AudioProcessorParameter& parameter, juce::String t
     }
     if (*number < std::min(low, high) - slack || *number > std::max(low, high) + slack)
         return -1.0f;
-    return juce::jlimit(0.0f, 1.0f, parameter.getValueForText(text));
+    char written[32] = {};
+    const std::to_chars_result shortest = std::to_chars(written, written + sizeof(written) - 1, *number);
+    if (shortest.ec != std::errc())
+        return -1.0f;
+    return juce::jlimit(0.0f, 1.0f, parameter.getValueForText(written));
 }
 
 // The range a continuous parameter takes, as a message says it.
@@ -242,6 +294,19 @@ juce::String rangeOf(juce::AudioProcessorParameter& parameter)
     const juce::String label = parameter.getLabel().trim();
     return "a number from " + plainText(parameter.getText(0.0f, 1024).trim()) + " to "
            + plainText(parameter.getText(1.0f, 1024).trim()) + (label.isNotEmpty() ? " " + label : juce::String());
+}
+
+// The items a choice takes, each with its number: 0 "mono", 1 "2 voices", ...
+juce::String itemsOf(juce::AudioProcessorParameter& parameter)
+{
+    const int items = parameter.getNumSteps();
+    juce::StringArray listed;
+    for (int item = 0; item < items; ++item)
+    {
+        const float value = static_cast<float>(item) / static_cast<float>(items - 1);
+        listed.add(juce::String(item) + " \"" + parameter.getText(value, 1024) + "\"");
+    }
+    return listed.joinIntoString(", ");
 }
 
 // The normalised value of a text as the parameter shows it; -1 when it is no
@@ -274,7 +339,7 @@ bool applySettings(juce::AudioPluginInstance& instance, const Options& options)
         const float value = normalisedValueOf(*parameter, text);
         if (!(value >= 0.0f && value <= 1.0f))
             return fail("\"" + text + "\" is not a value of " + id
-                        + (parameter->isDiscrete() ? juce::String() : ": it takes " + rangeOf(*parameter)));
+                        + ": it takes " + (parameter->isDiscrete() ? itemsOf(*parameter) : rangeOf(*parameter)));
 
         parameter->setValueNotifyingHost(value);
         std::cout << "  " << id << " = " << parameter->getText(value, 1024) << parameter->getLabel() << "\n";

@@ -145,10 +145,11 @@ TEST_F(RenderTool, PlaysAMidiFileAtItsTempoMap)
 
 // What the tool cannot play is refused with a reason, and a run that fails,
 // before it renders or after, leaves the file at --out as it was and no
-// file of its own beside it: a --set text that is no value of its parameter
-// (the range said for a number), a render that comes out silent, a MIDI
-// file longer than an hour up to its last event. A run that succeeds
-// replaces the file.
+// file of its own beside it: an option's value that is no number of its
+// range, a --set text that is no value of its parameter (the range said for
+// a number, the numbered items for a choice), a render that comes out
+// silent, a MIDI file longer than an hour up to its last event. A run that
+// succeeds replaces the file and sets the values it read.
 TEST_F(RenderTool, RefusesBadInputAndKeepsTheFileAtOut)
 {
     const juce::File out = folder.getChildFile("kept.wav");
@@ -172,7 +173,18 @@ TEST_F(RenderTool, RefusesBadInputAndKeepsTheFileAtOut)
         { "a number past the range", { "--set", "AACutoff=22001" }, "\"22001\" is not a value of AACutoff" + cutoffRange },
         { "a number and more", { "--set", "AAOscApitch=3 semitones" },
           "\"3 semitones\" is not a value of AAOscApitch: it takes a number from -24 to 24 st" },
-        { "no item of the choice", { "--set", "AAAmpLoop=Loop 7" }, "\"Loop 7\" is not a value of AAAmpLoop" },
+        { "a hexadecimal number", { "--set", "AACutoff=0x800" }, "\"0x800\" is not a value of AACutoff" + cutoffRange },
+        { "no item of the choice", { "--set", "AAAmpLoop=Loop 7" },
+          "\"Loop 7\" is not a value of AAAmpLoop: it takes 0 \"Free\", 1 \"Sync\", 2 \"Loop 1\", 3 \"Loop 5/6\", "
+          "4 \"Loop 3/4\", 5 \"Loop 2/3\", 6 \"Loop 1/2\", 7 \"Loop 1/3\", 8 \"Loop 1/4\", 9 \"Loop 1/6\", "
+          "10 \"Loop 1/8\", 11 \"Loop 1/12\", 12 \"Loop 1/16\"" },
+        { "a word for the tail", { "--tail", "abc" }, "\"abc\" is not a value of --tail: it takes a number from 0 to 60 s" },
+        { "a rate with its unit", { "--rate", "8000Hz" },
+          "\"8000Hz\" is not a value of --rate: it takes a number from 8000 to 384000 Hz" },
+        { "a fraction of a block", { "--block", "64.5" },
+          "\"64.5\" is not a value of --block: it takes a whole number from 1 to 65536 samples" },
+        { "a tempo with its unit", { "--tempo", "120 bpm" },
+          "\"120 bpm\" is not a value of --tempo: it takes a number from 1 to 999 bpm" },
         { "a silent render", { silent.getFullPathName() }, "the rendered audio is silent" },
         { "a MIDI file over an hour", { overAnHour.getFullPathName() },
           "the MIDI file lasts longer than an hour, up to its last event" },
@@ -192,9 +204,11 @@ TEST_F(RenderTool, RefusesBadInputAndKeepsTheFileAtOut)
     }
 
     const auto [exitCode, printed] =
-        run({ "--rate", "8000", "--tail", "0", "--set", "AACutoff=2000 Hz", "--set", "AAOscApitch=-24", "--out", out.getFullPathName() });
+        run({ "--rate", "8000", "--tail", "0", "--set", "AACutoff=2000 Hz", "--set", "AAOscApitch=-24",
+              "--set", "AAOscAamount=5e1", "--out", out.getFullPathName() });
     EXPECT_EQ(exitCode, 0) << printed;
     EXPECT_TRUE(printed.contains("AACutoff = 2000 Hz")) << printed;
+    EXPECT_TRUE(printed.contains("AAOscAamount = 50 %")) << printed;
     char start[4] = {};
     EXPECT_EQ(out.createInputStream()->read(start, 4), 4);
     EXPECT_EQ(std::memcmp(start, "RIFF", 4), 0);
