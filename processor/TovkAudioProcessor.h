@@ -247,9 +247,9 @@ private:
     float voiceVelocities[noteSlots] = {};
     std::uint64_t noteArrival[noteSlots] = {};
     std::uint64_t noteOnsTaken = 0; // counts the note-ons taken into a slot
-    // Per voice, the note (by its noteArrival) the engine rendered in it in
-    // the last block; 0 for none.
-    std::uint64_t renderedArrival[noteSlots] = {};
+    // A note with a voice or waiting for one that the engine has rendered in
+    // some block: its key-up ends it at that block start, wherever it is.
+    bool noteHeard[noteSlots] = {};
     // A note released before the engine has heard it: its key went up while
     // it was pending (pendingRelease), or in the block whose start gave it
     // its voice (startedThisBlock). It keeps its voice through one block and

@@ -13,20 +13,23 @@
 // so a note that has not yet started never lands on one that has a voice or
 // waits for one: it starts in the slot the other note left.
 //
-// Every event acts at a block start. A note whose key goes up before the
-// engine has rendered it still sounds for one block when a block start gives
-// it a voice: a note released in the block of its note-on sounds through the
-// next block, and a note that a block start gives a voice (a voice that
-// rested, one that "Mono/Poly" adds, or a voice for a note just arrived)
-// sounds through that block even when its key goes up in it. It is released
-// at the next block start; its voice then rests for a block, so that the
-// next note on it starts with its attack. A note whose key goes up while it
-// waits for a voice is dropped, unless a voice is resting: then it tries
-// once more at the next block start, when that voice is free again. A
-// waiting note that takes a voice freed by another key's note-off within a
-// block, and whose own key goes up in that same block, ends there unheard,
-// as it would had its key gone up first: a chord released at once ends at
-// once, without a blip of the note that waited behind it.
+// Every event acts at a block start. A note that the engine has rendered in
+// any block ends at the block start of its key-up, wherever it is then: in
+// a voice, or waiting above a voice count that "Mono/Poly" lowered. A note
+// whose key goes up before the engine has ever rendered it still sounds for
+// one block when a block start gives it a voice: a note released in the
+// block of its note-on sounds through the next block, and a note never heard
+// that a block start gives a voice (a voice that rested, one that
+// "Mono/Poly" adds, or a voice for a note just arrived) sounds through that
+// block even when its key goes up in it. It is released at the next block
+// start; its voice then rests for a block, so that the next note on it
+// starts with its attack. A note whose key goes up while it waits for a
+// voice is dropped, unless it was never heard and a voice is resting: then
+// it tries once more at the next block start, when that voice is free
+// again. A waiting note that takes a voice freed by another key's note-off
+// within a block, and whose own key goes up in that same block, ends there
+// unheard, as it would had its key gone up first: a chord released at once
+// ends at once, without a blip of the note that waited behind it.
 #include "processor/TovkAudioProcessor.h"
 
 #include <algorithm>
@@ -63,18 +66,19 @@ void TovkAudioProcessor::handleMidi(const juce::MidiBuffer& midiMessages)
             writeEngine(noteParamIndex + i, voiceNotes[i]);
         writeEngine(velocityParamIndex + i, voiceVelocities[i]);
     }
-    for (int i = 0; i < noteSlots; ++i)
-        renderedArrival[i] = i < voiceCount && voiceVelocities[i] != 0.0f ? noteArrival[i] : 0;
+    for (int i = 0; i < voiceCount; ++i)
+        if (voiceVelocities[i] != 0.0f)
+            noteHeard[i] = true; // the engine renders it in this block
 }
 
 // After the block start has handed out the voices: the notes that hold a
-// voice the engine has not yet rendered them in, whose release a key-up in
+// voice and that the engine has never rendered, whose release a key-up in
 // this block puts off to the next block start. Marked anew at every block
 // start; a note that a note-off hands a voice within the block is not.
 void TovkAudioProcessor::markNotesGivenAVoice()
 {
     for (int i = 0; i < noteSlots; ++i)
-        startedThisBlock[i] = i < voiceCount && voiceVelocities[i] != 0.0f && noteArrival[i] != renderedArrival[i];
+        startedThisBlock[i] = i < voiceCount && voiceVelocities[i] != 0.0f && !noteHeard[i];
 }
 
 // The short notes that sounded through the last block end here; the voices
@@ -149,6 +153,7 @@ void TovkAudioProcessor::activateSlot(int slot)
     voiceNotes[slot] = pendingNotes[slot];
     voiceVelocities[slot] = pendingVelocities[slot];
     releaseAtBlockStart[slot] = pendingRelease[slot] != keyHeld;
+    noteHeard[slot] = false;
     pendingNotes[slot] = 0.0f;
     pendingVelocities[slot] = 0.0f;
     // pendingRelease stays: activatePendingNotes reads it for the notes left
@@ -185,9 +190,9 @@ void TovkAudioProcessor::noteOn(int note, int velocity)
     compactVoices();
 }
 
-// Releases every slot of the note, but lets a note that this block start
-// gave a voice sound for the block first, and a waiting note try once more
-// for a voice that rests.
+// Releases every slot of the note, but lets a note never heard sound for
+// the block first when this block start gave it a voice, and try once more
+// for a voice that rests when it waits.
 void TovkAudioProcessor::noteOff(int note)
 {
     const float released = static_cast<float>(note);
@@ -197,7 +202,7 @@ void TovkAudioProcessor::noteOff(int note)
         {
             if (startedThisBlock[slot] && slot < voiceCount)
                 releaseAtBlockStart[slot] = true;
-            else if (slot >= voiceCount && voiceVelocities[slot] != 0.0f && anyVoiceResting())
+            else if (slot >= voiceCount && voiceVelocities[slot] != 0.0f && !noteHeard[slot] && anyVoiceResting())
                 waitOnceMore(slot);
             else
                 releaseSlot(slot);
@@ -208,10 +213,10 @@ void TovkAudioProcessor::noteOff(int note)
     compactVoices();
 }
 
-// A waiting note whose key went up while a voice rests: it waits to start
-// again in its slot, as a note released before it started, and takes the
-// voice when that is free at the next block start, unless a note still held
-// takes it first; it tries no more after that.
+// A waiting note never heard whose key went up while a voice rests: it
+// waits to start again in its slot, as a note released before it started,
+// and takes the voice when that is free at the next block start, unless a
+// note still held takes it first; it tries no more after that.
 void TovkAudioProcessor::waitOnceMore(int slot)
 {
     pendingNotes[slot] = voiceNotes[slot];
@@ -235,6 +240,7 @@ void TovkAudioProcessor::releaseSlot(int slot)
     voiceVelocities[slot] = 0.0f;
     startedThisBlock[slot] = false;
     releaseAtBlockStart[slot] = false;
+    noteHeard[slot] = false;
 }
 
 // Two slots trade everything they hold; a resting voice stays where it is.
@@ -243,6 +249,7 @@ void TovkAudioProcessor::swapSlots(int a, int b)
     std::swap(voiceNotes[a], voiceNotes[b]);
     std::swap(voiceVelocities[a], voiceVelocities[b]);
     std::swap(startedThisBlock[a], startedThisBlock[b]);
+    std::swap(noteHeard[a], noteHeard[b]);
     std::swap(releaseAtBlockStart[a], releaseAtBlockStart[b]);
     std::swap(pendingNotes[a], pendingNotes[b]);
     std::swap(pendingVelocities[a], pendingVelocities[b]);

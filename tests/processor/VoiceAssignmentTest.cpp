@@ -322,6 +322,26 @@ TEST(VoiceAssignment, VoiceCountChanges)
             { 1, {}, { { 60, 90 }, { 64, 70 } } },
             { same, {}, { { 60, 90 } } },
             { same, { off(60) }, {} } } },
+        { "3 to 2 voices, then 6 as the silenced note's key goes up: it has sounded, so it ends there",
+          2,
+          { { same, { on(44, 90), on(74, 80) }, {} },
+            { same, { on(22, 70) }, { { 44, 90 }, { 74, 80 } } },
+            { same, {}, { { 44, 90 }, { 74, 80 }, { 22, 70 } } },
+            { 1, {}, { { 44, 90 }, { 74, 80 } } },
+            { 5, { off(22) }, { { 44, 90 }, { 74, 80 } } },
+            { same, {}, { { 44, 90 }, { 74, 80 } } },
+            { same, { off(44), off(74) }, {} } } },
+        { "9 to 8 voices as two short notes end and the ninth's key goes up: it has sounded, so it ends there",
+          8,
+          { { same,
+              { on(40, 10), on(41, 11), on(42, 12), on(43, 13), on(44, 14), on(45, 15), on(50, 60), off(50), on(51, 55),
+                off(51), on(63, 50) },
+              {} },
+            { same, {}, { { 40, 10 }, { 41, 11 }, { 42, 12 }, { 43, 13 }, { 44, 14 }, { 45, 15 }, { 50, 60 }, { 51, 55 }, { 63, 50 } } },
+            { 7, { off(63) }, voicesFrom(40, 6) }, // the short notes' voices rest
+            { same, {}, voicesFrom(40, 6) },
+            { same, {}, voicesFrom(40, 6) },
+            { same, { off(40), off(41), off(42), off(43), off(44), off(45) }, {} } } },
     };
 
     for (const Case& sequence : cases)
@@ -394,26 +414,30 @@ TEST(VoiceAssignment, SyncPulsesLastOneBlock)
 // it (no two notes alive at once share one). After every block:
 // - a note whose key is down is in the slots (sounding, waiting or about to
 //   start), and no note sounds in two voices;
-// - a key-up ends its note: a note that sounded before its key went up is
-//   silent from that block on (while the voice count stays), and every note
-//   is gone from the slots two blocks after its key-up at the latest;
+// - a key-up ends its note: a note that has sounded in any block before is
+//   silent from its key-up's block on, wherever "Mono/Poly" moved it, and
+//   every note is gone from the slots two blocks after its key-up at the
+//   latest;
 // - no voice stays free while a note waits, unless it rests for a block
 //   after a short note;
 // - the voices free at a block start go to the notes that waited and to the
 //   notes that arrived, waiting notes first, and a note given a voice there
-//   sounds through that block, even when its key goes up in it;
-// - a waiting note whose key goes up while a voice rests waits once more.
+//   sounds through that block, even when its key goes up in it, unless it
+//   has sounded before;
+// - a waiting note never heard whose key goes up while a voice rests waits
+//   once more.
 TEST(VoiceAssignment, RandomPlayKeepsTheRules)
 {
     using Probe = TovkAudioProcessorProbe;
     struct Note
     {
         int key;
-        int keyUp = -1; // the block of its key-up; -1 while the key is down
+        int keyUp = -1;     // the block of its key-up; -1 while the key is down
+        bool heard = false; // it sounded in a block before this one
     };
-    const int voiceChoices[] = { 0, 0, 0, 1, 2, 3, 15 }; // "AAPolo": mono most often
-    const int keys[] = { 60, 61, 62, 63, 64, 65 };       // few, so that keys are struck again while held
-    constexpr int zeroVelocity = 127;                     // for note number 0, which never sounds
+    const int voiceChoices[] = { 0, 0, 0, 1, 2, 3, 4, 7, 15 }; // "AAPolo": mono most often
+    const int keys[] = { 60, 61, 62, 63, 64, 65 };             // few, so that keys are struck again while held
+    constexpr int zeroVelocity = 127;                           // for note number 0, which never sounds
     std::mt19937 random(20261213u);
     const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
     const auto pick = [&random](const auto& from) { return from[random() % std::size(from)]; };
@@ -441,13 +465,13 @@ TEST(VoiceAssignment, RandomPlayKeepsTheRules)
         for (int block = 0; block < 24; ++block)
         {
             SCOPED_TRACE(testing::Message() << "block " << block);
-            if (block > 0 && chance(6))
+            if (block > 0 && chance(15))
                 p.set("AAPolo", static_cast<float>(pick(voiceChoices)));
 
             std::vector<juce::MidiMessage> events;
             int firstKeyUpAt = -1; // the event index of the block's first note-off
             std::map<int, int> keyUpAt; // velocity -> index of its note-off in the block
-            const int eventCount = static_cast<int>(random() % 4);
+            const int eventCount = static_cast<int>(random() % 5);
             for (int e = 0; e < eventCount; ++e)
             {
                 const int kind = static_cast<int>(random() % 100);
@@ -520,13 +544,17 @@ TEST(VoiceAssignment, RandomPlayKeepsTheRules)
                 {
                     EXPECT_EQ(inSlots.count(velocity), 1u) << "a held note left the slots, key " << note.key;
                 }
-                else if (note.keyUp == block && lastCount == count && soundedBefore(velocity))
+                else
                 {
-                    EXPECT_EQ(sounding.count(velocity), 0u) << "a note sounds on after its key-up, key " << note.key;
-                }
-                else if (block > note.keyUp + 2)
-                {
-                    EXPECT_EQ(inSlots.count(velocity), 0u) << "a released note stays, key " << note.key;
+                    if (note.heard)
+                    {
+                        EXPECT_EQ(sounding.count(velocity), 0u) << "a note sounds on after its key-up, key " << note.key;
+                        EXPECT_EQ(inSlots.count(velocity), 0u) << "a note that has sounded stays after its key-up, key " << note.key;
+                    }
+                    if (block > note.keyUp + 2)
+                    {
+                        EXPECT_EQ(inSlots.count(velocity), 0u) << "a released note stays, key " << note.key;
+                    }
                 }
             }
 
@@ -547,7 +575,11 @@ TEST(VoiceAssignment, RandomPlayKeepsTheRules)
                 EXPECT_TRUE(voices[static_cast<size_t>(v)] != 0 || rests(v)) << "voice " << v << " is free while a note waits";
 
             // The block start's free voices: to the waiting notes first, then
-            // to the notes that arrived; each sounds through this block.
+            // to the notes that arrived; each sounds through this block. A
+            // waiting note that has sounded ends at its key-up's block start,
+            // and a voice the block start gave it goes on within the block,
+            // where a note whose key goes up too ends unheard (a chord
+            // released at once): such voices are not counted.
             if (block > 0)
             {
                 int freeVoices = 0;
@@ -556,9 +588,14 @@ TEST(VoiceAssignment, RandomPlayKeepsTheRules)
                 int waited = 0, arrived = 0, waitedSound = 0, arrivedSound = 0;
                 for (const auto& [velocity, pending] : lastSlots)
                 {
-                    const bool heldBefore = alive.count(velocity) > 0
-                                            && (alive[velocity].keyUp < 0 || alive[velocity].keyUp == block);
-                    if (!pending && !soundedBefore(velocity) && heldBefore)
+                    const auto note = alive.find(velocity);
+                    const bool keyUpHere = note != alive.end() && note->second.keyUp == block;
+                    const bool heldBefore = note != alive.end() && (note->second.keyUp < 0 || keyUpHere);
+                    if (!pending && !soundedBefore(velocity) && keyUpHere && note->second.heard)
+                    {
+                        --freeVoices;
+                    }
+                    else if (!pending && !soundedBefore(velocity) && heldBefore)
                     {
                         ++waited;
                         waitedSound += sounding.count(velocity) > 0 ? 1 : 0;
@@ -573,18 +610,22 @@ TEST(VoiceAssignment, RandomPlayKeepsTheRules)
                 EXPECT_GE(waitedSound + arrivedSound, std::min(freeVoices, waited + arrived))
                     << "a note given a voice did not sound";
 
-                // A waiting note released while a voice rests tries once
-                // more (unless a note-off before its own freed a voice).
+                // A waiting note never heard, released while a voice rests,
+                // tries once more (unless a note-off before its own freed a
+                // voice).
                 for (const auto& [velocity, pending] : lastSlots)
                 {
                     const auto up = keyUpAt.find(velocity);
-                    if (!pending && !soundedBefore(velocity) && anyRests && up != keyUpAt.end()
+                    if (!pending && !alive[velocity].heard && anyRests && up != keyUpAt.end()
                         && up->second == firstKeyUpAt && sounding.count(velocity) == 0)
                     {
                         EXPECT_EQ(inSlots.count(velocity), 1u) << "a waiting note released while a voice rests was dropped";
                     }
                 }
             }
+
+            for (const auto& [velocity, voice] : sounding)
+                alive[velocity].heard = true;
 
             // Notes gone for good free their velocities.
             for (auto it = alive.begin(); it != alive.end();)
