@@ -127,13 +127,9 @@ void TovkAudioProcessor::activatePendingNotes()
         if (!releaseAtBlockStart[slot])
             continue;
         if (anyVoiceResting() && pendingRelease[slot] == keyReleased)
-        {
-            pendingNotes[slot] = voiceNotes[slot];
-            pendingVelocities[slot] = voiceVelocities[slot];
-            pendingRelease[slot] = keyReleasedAndWaited;
-            notesPending = true;
-        }
-        releaseSlot(slot);
+            waitOnceMore(slot);
+        else
+            releaseSlot(slot);
     }
 }
 
@@ -213,10 +209,11 @@ void TovkAudioProcessor::noteOff(int note)
     compactVoices();
 }
 
-// A waiting note never heard whose key went up while a voice rests: it
-// waits to start again in its slot, as a note released before it started,
-// and takes the voice when that is free at the next block start, unless a
-// note still held takes it first; it tries no more after that.
+// A waiting note never heard whose key went up while a voice rests (in this
+// block, or before a block start left it waiting): it waits to start again
+// in its slot, as a note released before it started, and takes the voice
+// when that is free at the next block start, unless a note still held takes
+// it first; it tries no more after that.
 void TovkAudioProcessor::waitOnceMore(int slot)
 {
     pendingNotes[slot] = voiceNotes[slot];

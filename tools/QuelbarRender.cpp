@@ -77,35 +77,11 @@ bool fail(const juce::String& message)
 std::optional<double> numberIn(const juce::String& text)
 {
     const std::string s = text.toStdString();
-    const char* const end = s.c_str() + s.size();
-    const char* p = s.c_str();
-    if (p != end && (*p == '-' || *p == '+'))
-        ++p;
-    int digits = 0;
-    for (; p != end && std::isdigit(static_cast<unsigned char>(*p)); ++p)
-        ++digits;
-    if (p != end && *p == '.')
-        for (++p; p != end && std::isdigit(static_cast<unsigned char>(*p)); ++p)
-            ++digits;
-    if (digits == 0)
+    if (s.empty() || s.find_first_not_of("0123456789+-.eE") != std::string::npos)
         return std::nullopt;
-    if (p != end && (*p == 'e' || *p == 'E'))
-    {
-        ++p;
-        if (p != end && (*p == '-' || *p == '+'))
-            ++p;
-        if (p == end || !std::isdigit(static_cast<unsigned char>(*p)))
-            return std::nullopt;
-        while (p != end && std::isdigit(static_cast<unsigned char>(*p)))
-            ++p;
-    }
-    if (p != end)
-        return std::nullopt;
-
-    double value = 0.0; // from_chars takes no '+'
-    const char* const begin = s.c_str() + (s.front() == '+' ? 1 : 0);
-    const std::from_chars_result read = std::from_chars(begin, end, value);
-    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
+    char* end = nullptr;
+    const double value = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

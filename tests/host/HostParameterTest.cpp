@@ -3,6 +3,7 @@
 #include "HostedPlugin.h"
 
 #include "../MessagePump.h"
+#include "../processor/StateBlockText.h"
 
 namespace
 {
@@ -257,17 +258,9 @@ TEST_F(HostedPlugin, AProgramThatDoesNotLoadIsNotReadBackAsCurrent)
 {
     const juce::File factory = factoryFolder();
     ASSERT_TRUE(factory.createDirectory().wasOk());
-    const auto presetOf = [](const juce::String& name, int hertz) {
-        const juce::String text = "<Parameters PresetName=\"" + name + "\"><PARAM id=\"AACutoff\" value=\""
-                                  + juce::String(hertz) + "\"/></Parameters>";
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out(block, false);
-        out.write("VC2!", 4);
-        out.writeInt(text.getNumBytesAsUTF8());
-        out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte(0);
-        out.flush();
-        return block;
+    const auto presetOf = [](const std::string& name, int hertz) {
+        return blockOf("<Parameters PresetName=\"" + name + "\"><PARAM id=\"AACutoff\" value=\"" + std::to_string(hertz)
+                       + "\"/></Parameters>");
     };
     juce::MemoryBlock cut = presetOf("B", 2000);
     cut.setSize(cut.getSize() / 2);

@@ -210,6 +210,14 @@ protected:
         dispatchPendingMessages();
     }
 
+    // The preset box's item at that index chosen, as a click in its menu.
+    void choosePreset(int item)
+    {
+        Probe::presetBox(strip()).setSelectedItemIndex(item, juce::sendNotificationSync);
+        dispatchPendingMessages();
+    }
+    void choosePreset(const juce::String& text) { choosePreset(items().indexOf(text)); }
+
     void chooseCategory(const juce::String& category)
     {
         juce::ComboBox& box = Probe::categoryBox(strip());
@@ -1183,8 +1191,7 @@ TEST_F(PresetStrip, AHostProgramThatDoesNotLoadIsNotShownAsPlaying)
     ASSERT_EQ(processor().getProgramName(2), "B");
 
     // What the strip says when B fails from its own list.
-    Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf("B"), juce::sendNotificationSync);
-    dispatchPendingMessages();
+    choosePreset("B");
     ASSERT_EQ(dialogs.notices.size(), 1);
     const juce::String notice = dialogs.notices[0];
     EXPECT_TRUE(notice.startsWith("Preset not loaded: This preset file is damaged")) << notice;
@@ -1265,8 +1272,7 @@ TEST_F(PresetStrip, EveryProgramLoadsThePresetItIsListedAs)
         { "\"All\" shown, User's Beta chosen from it",
           [&] {
               chooseCategory("All");
-              Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf("Beta (User)"), juce::sendNotificationSync);
-              dispatchPendingMessages();
+              choosePreset("Beta (User)");
               ASSERT_EQ(cutoff(), 400.0f);
           } },
     };
@@ -1313,8 +1319,7 @@ TEST_F(PresetStrip, StepsGoOnFromThePresetThatPlays)
     writePreset(user.getChildFile("E.tovk"), 600.0f);
     reopen();
     const auto choose = [&](const juce::String& text) {
-        Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf(text), juce::sendNotificationSync);
-        dispatchPendingMessages();
+        choosePreset(text);
         tick();
     };
     const auto place = [&](const juce::File& file) { return manager().getPresetList()->paths.indexOf(file); };
@@ -1435,8 +1440,7 @@ TEST_F(PresetStrip, NoTwoItemsReadTheSame)
             EXPECT_EQ(texts[place], juce::String(text));
             for (const char* button : { "next", "previous" })
             {
-                Probe::presetBox(strip()).setSelectedItemIndex(place, juce::sendNotificationSync);
-                dispatchPendingMessages();
+                choosePreset(place);
                 tick();
                 EXPECT_EQ(manager().getCurrentPreset().file, list->paths[place]);
                 EXPECT_EQ(shown(), " " + juce::String(text) + " ");
@@ -1534,8 +1538,7 @@ TEST_F(PresetStrip, AHostRestoreShowsItsNameWithinOneTick)
     juce::MemoryBlock restored;
     source->getStateInformation(restored);
 
-    Probe::presetBox(strip()).setSelectedItemIndex(0, juce::sendNotificationSync);
-    dispatchPendingMessages();
+    choosePreset(0);
     ASSERT_EQ(shown(), " First ");
 
     processor().setStateInformation(restored.getData(), static_cast<int>(restored.getSize()));
@@ -1727,8 +1730,7 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
     writePreset(user.getChildFile("Warm Pad.tovk"), 600.0f);
     tick();
     chooseCategory("All");
-    Probe::presetBox(strip()).setSelectedItemIndex(items().indexOf("Warm Pad (User)"), juce::sendNotificationSync);
-    dispatchPendingMessages();
+    choosePreset("Warm Pad (User)");
     ASSERT_EQ(shown(), " Warm Pad (User) ");
 
     std::vector<juce::Image> snapshots;
