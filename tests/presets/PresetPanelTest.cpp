@@ -1707,7 +1707,8 @@ juce::Image embedded(const char* resource)
 // the save, load and init icons in its menu background, icons that darken
 // (light style) or brighten (dark style) under the mouse, a black folder.
 // Both styles are written to preset-strip.png for a person to look at,
-// showing one of two presets of one name, as the list names it.
+// showing one of two presets of one name in folders of one name, as the
+// list names it.
 TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
 {
     const juce::uint32 white = 0xffffffff, grey = 0xff555555;
@@ -1726,12 +1727,12 @@ TEST_F(PresetStrip, ThemesGiveTheTwoTrackStyles)
         EXPECT_EQ(Probe::lookAndFeel(strip()).isTrackStyle, juce::String(theme) != "light") << theme;
     }
 
-    writePreset(factory.getChildFile("Warm Pad.tovk"), 500.0f);
-    writePreset(user.getChildFile("Warm Pad.tovk"), 600.0f);
+    writePreset(factory.getChildFile("Soft").getChildFile("Warm Pad.tovk"), 500.0f);
+    writePreset(user.getChildFile("Soft").getChildFile("Warm Pad.tovk"), 600.0f);
     tick();
     chooseCategory("All");
-    choosePreset("Warm Pad (User)");
-    ASSERT_EQ(shown(), " Warm Pad (User) ");
+    choosePreset("Warm Pad (User/Soft)");
+    ASSERT_EQ(shown(), " Warm Pad (User/Soft) ");
 
     std::vector<juce::Image> snapshots;
     for (const char* theme : { "Valdorian", "Blue Dark" })
